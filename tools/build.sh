@@ -9,6 +9,11 @@ case "$kind" in
   test)    opts=(-DCMAKE_BUILD_TYPE=Debug -DKADRIX_SANITIZE=ON) ;;
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
+# A compiler cache, where the machine has one, makes rebuilds of other work trees cheap.
+if command -v ccache >/dev/null 2>&1; then
+  opts+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+fi
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja "${opts[@]}"
 fi
