@@ -112,7 +112,8 @@ ERROR_T CJpegManager::Decode() {
         trace.line("[VALU] _nWidth    - ", _nWidth);
         trace.line("[VALU] _nHeight   - ", _nHeight);
         trace.line("[VALU] _nChannels - ", _nChannels);
-        const unsigned int line = static_cast<unsigned int>(_nChannels) * static_cast<unsigned int>(_nWidth);
+        const unsigned int line =
+            static_cast<unsigned int>(_nChannels) * static_cast<unsigned int>(_nWidth);
         const unsigned int pad = ((line + 3) & ~3u) - line;
         trace.line("[VALU] dib_line_width - ", line);
         trace.line("[VALU] dib_pad_bytes  - ", pad);

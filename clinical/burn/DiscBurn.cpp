@@ -33,7 +33,8 @@ Fn* entryOrNull(const char* name) {
 
 template <typename Fn>
 Fn* bound(Fn* fn) {
-    if (!fn) throw std::runtime_error(std::string("无法在 ") + LibraryName + " 中定位输入点 ");
+    if (!fn)
+        throw std::runtime_error(std::string("无法在 ") + LibraryName + " 中定位输入点 ");
     return fn;
 }
 
@@ -41,7 +42,8 @@ Fn* bound(Fn* fn) {
 
 bool BindDiscBurn() {
     auto loaded = platform::SharedLibrary::load(LibraryName);
-    if (!loaded) return false;
+    if (!loaded)
+        return false;
     Binding& b = binding();
     b.library = std::make_unique<platform::SharedLibrary>(std::move(loaded).value());
     b.init = entryOrNull<void()>("InitDiscBurn");
@@ -52,15 +54,22 @@ bool BindDiscBurn() {
 
 bool UnbindDiscBurn() {
     Binding& b = binding();
-    if (!b.library) return false;
+    if (!b.library)
+        return false;
     b = Binding{};
     return true;
 }
 
-bool DiscBurnBound() { return binding().library != nullptr; }
+bool DiscBurnBound() {
+    return binding().library != nullptr;
+}
 
-void InitDiscBurn() { bound(binding().init)(); }
-void UninitDiscBurn() { bound(binding().uninit)(); }
+void InitDiscBurn() {
+    bound(binding().init)();
+}
+void UninitDiscBurn() {
+    bound(binding().uninit)();
+}
 
 std::vector<BurnDevice> GetBusDevices() {
     // A count followed by room for 128 records of 620 bytes.
@@ -72,7 +81,8 @@ std::vector<BurnDevice> GetBusDevices() {
     for (int32_t i = 0; i < count && i < MaxDevices; ++i) {
         const unsigned char* r = list.data() + 4 + DeviceRecordSize * static_cast<size_t>(i);
         BurnDevice d;
-        d.name.assign(reinterpret_cast<const char*>(r), strnlen(reinterpret_cast<const char*>(r), 64));
+        d.name.assign(reinterpret_cast<const char*>(r),
+                      strnlen(reinterpret_cast<const char*>(r), 64));
         d.driveLetter = static_cast<char>(r[84]);
         uint32_t n;
         std::memcpy(&n, r + 352, 4);

@@ -32,7 +32,7 @@ inline constexpr const char* ArchiveInterfaceId = "{6F1D2C3B-8A4E-4B5F-9C7D-0E1F
 ObjectRef createService(const char* id);
 
 class DataService {
-public:
+  public:
     explicit DataService(ObjectRef object) : object_(std::move(object)) {}
     static DataService create() { return DataService(createService(DataServiceId)); }
 
@@ -47,12 +47,12 @@ public:
     std::string getStringFieldValue(const std::string& column, const std::string& statement) const;
     const ObjectRef& object() const { return object_; }
 
-private:
+  private:
     ObjectRef object_;
 };
 
 class CommonService {
-public:
+  public:
     explicit CommonService(ObjectRef object) : object_(std::move(object)) {}
     static CommonService create() { return CommonService(createService(CommonServiceId)); }
 
@@ -62,18 +62,20 @@ public:
     // 6 yes, 7 no, anything else cancel.
     int confirmEx(const std::string& text) const;
     std::string iniInfo(const std::string& section, const std::string& key) const;
-    void setIniInfo(const std::string& section, const std::string& key, const std::string& value) const;
+    void setIniInfo(const std::string& section, const std::string& key,
+                    const std::string& value) const;
     void setUserParam(const std::string& name, const std::string& value) const;
     void dockWindow(KxHwnd window, int position) const;
-    bool hasRightEx(const std::string& sysCode, const std::string& userId, const std::string& right) const;
+    bool hasRightEx(const std::string& sysCode, const std::string& userId,
+                    const std::string& right) const;
     const ObjectRef& object() const { return object_; }
 
-private:
+  private:
     ObjectRef object_;
 };
 
 class BaseInfoService {
-public:
+  public:
     explicit BaseInfoService(ObjectRef object) : object_(std::move(object)) {}
     static BaseInfoService create() { return BaseInfoService(createService(BaseInfoServiceId)); }
 
@@ -84,24 +86,24 @@ public:
     int displayStyle() const;
     const ObjectRef& object() const { return object_; }
 
-private:
+  private:
     ObjectRef object_;
 };
 
 class SettingsService {
-public:
+  public:
     explicit SettingsService(ObjectRef object) : object_(std::move(object)) {}
     static SettingsService create() { return SettingsService(createService(SettingsServiceId)); }
     // On when the host answers 1.
     bool readBool(const std::string& section, const std::string& key, int defaultValue) const;
 
-private:
+  private:
     ObjectRef object_;
 };
 
 // The picture-archive server. Every method answers with the server's status; 0 is success.
 class ArchiveServer {
-public:
+  public:
     explicit ArchiveServer(ObjectRef object) : object_(std::move(object)) {}
     // Null when the server is not installed.
     static std::optional<ArchiveServer> create(std::string* why = nullptr);
@@ -116,7 +118,7 @@ public:
     int queryImages(int32_t mode, int32_t key, Variant& description) const;
     const ObjectRef& object() const { return object_; }
 
-private:
+  private:
     ObjectRef object_;
 };
 
@@ -128,7 +130,7 @@ struct ModuleServices {
     SettingsService settings();
     void release();
 
-private:
+  private:
     ObjectRef data_, common_, baseInfo_, settings_;
 };
 ModuleServices& moduleServices();

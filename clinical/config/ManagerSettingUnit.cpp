@@ -25,8 +25,12 @@
 namespace kadrix::clinical {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-std::string s(const QString& text) { return text.toStdString(); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+std::string s(const QString& text) {
+    return text.toStdString();
+}
 
 QLineEdit* pathEdit(QWidget* parent, QToolButton*& button) {
     auto* edit = new QLineEdit(parent);
@@ -38,7 +42,8 @@ QLineEdit* pathEdit(QWidget* parent, QToolButton*& button) {
 
 }  // namespace
 
-TfrmManagerSetting::TfrmManagerSetting(SettingsDialogHost& host, QWidget* parent) : QDialog(parent), host_(host) {
+TfrmManagerSetting::TfrmManagerSetting(SettingsDialogHost& host, QWidget* parent)
+    : QDialog(parent), host_(host) {
     setObjectName("SettingsWindow");
     setWindowTitle(" 图像管理高级设置");
     setWindowFlag(Qt::WindowStaysOnTopHint);
@@ -153,7 +158,8 @@ TfrmManagerSetting::TfrmManagerSetting(SettingsDialogHost& host, QWidget* parent
     connect(edtRefrshTimer, &QLineEdit::editingFinished, this, [this] { refreshPeriodLeft(); });
     connect(tempButton, &QToolButton::clicked, this, [this] { tempPathClicked(); });
     connect(downButton, &QToolButton::clicked, this, [this] { exportPathClicked(); });
-    connect(cboDiscPath, &QComboBox::currentIndexChanged, this, [this] { host_.driveChanged(!driveText().empty()); });
+    connect(cboDiscPath, &QComboBox::currentIndexChanged, this,
+            [this] { host_.driveChanged(!driveText().empty()); });
     connect(sBtnOK, &QPushButton::clicked, this, [this] { okClicked(); });
     connect(sBtnCancel, &QPushButton::clicked, this, [this] { cancelClicked(); });
 }
@@ -190,7 +196,8 @@ ModuleSettings TfrmManagerSetting::values() const {
 }
 
 void TfrmManagerSetting::setValues(const ModuleSettings& v) {
-    if (auto* choice = sketchChoices->button(v.defaultOpenSckMode)) choice->setChecked(true);
+    if (auto* choice = sketchChoices->button(v.defaultOpenSckMode))
+        choice->setChecked(true);
     edtSketchFileName->setText(q(v.openSckProgame));
     sChkIsShape->setChecked(v.isShape);
     ckShowScketchMap->setChecked(v.showScketchMap);
@@ -218,7 +225,8 @@ void TfrmManagerSetting::setValues(const ModuleSettings& v) {
     ckStayOnBottom->setChecked(v.stayOnBottom);
     const std::vector<bool> ticked = tickedMovieTypes(v.movFileType);
     for (int i = 0; i < clbMovieFileType->count(); ++i)
-        clbMovieFileType->item(i)->setCheckState(ticked[static_cast<size_t>(i)] ? Qt::Checked : Qt::Unchecked);
+        clbMovieFileType->item(i)->setCheckState(ticked[static_cast<size_t>(i)] ? Qt::Checked
+                                                                                : Qt::Unchecked);
 }
 
 void TfrmManagerSetting::setDrives(const std::vector<std::string>& drives) {
@@ -234,14 +242,18 @@ void TfrmManagerSetting::setBurnerAvailable(bool available) {
     lblWarning->setVisible(!available);
 }
 
-int TfrmManagerSetting::driveCount() const { return cboDiscPath->count(); }
+int TfrmManagerSetting::driveCount() const {
+    return cboDiscPath->count();
+}
 
 void TfrmManagerSetting::selectDrive(int index) {
     const QSignalBlocker quiet(cboDiscPath);
     cboDiscPath->setCurrentIndex(index);
 }
 
-std::string TfrmManagerSetting::driveText() const { return s(cboDiscPath->currentText()); }
+std::string TfrmManagerSetting::driveText() const {
+    return s(cboDiscPath->currentText());
+}
 
 void TfrmManagerSetting::showEvent(QShowEvent* event) {
     sketchChoiceClicked();
@@ -250,7 +262,8 @@ void TfrmManagerSetting::showEvent(QShowEvent* event) {
 
 void TfrmManagerSetting::sketchChoiceClicked() {
     const int choice = sketchChoices->checkedId();
-    if (choice < 0) return;
+    if (choice < 0)
+        return;
     sChkIsShape->setEnabled(choice == 0);
     edtSketchFileName->setEnabled(choice == 1);
     edtSketchFileNameButton->setEnabled(choice == 1);
@@ -263,10 +276,13 @@ void TfrmManagerSetting::programPathClicked() {
     question.filter = "打开示意图的程序 (*)";
     question.initial = s(edtSketchFileName->text());
     const platform::ModalAnswer answer = platform::askModal(question);
-    if (answer.accepted && !answer.text.empty()) edtSketchFileName->setText(q(answer.text));
+    if (answer.accepted && !answer.text.empty())
+        edtSketchFileName->setText(q(answer.text));
 }
 
-void TfrmManagerSetting::autoRefreshClicked() { edtRefrshTimer->setEnabled(sckbAutoRefresh->isChecked()); }
+void TfrmManagerSetting::autoRefreshClicked() {
+    edtRefrshTimer->setEnabled(sckbAutoRefresh->isChecked());
+}
 
 void TfrmManagerSetting::refreshPeriodLeft() {
     edtRefrshTimer->setText(q(raisedRefreshPeriod(s(edtRefrshTimer->text()))));
@@ -283,8 +299,10 @@ void TfrmManagerSetting::tempPathClicked() {
     question.text = "请选择图像临时存储路径";
     question.initial = s(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     const platform::ModalAnswer answer = platform::askModal(question);
-    if (!answer.accepted || answer.text.empty()) return;
-    if (trimmed(answer.text) == trimmed(s(sEdtTempPath->text()))) return;
+    if (!answer.accepted || answer.text.empty())
+        return;
+    if (trimmed(answer.text) == trimmed(s(sEdtTempPath->text())))
+        return;
     sEdtTempPath->setText(q(answer.text));
     host_.tempFolderChanged();
 }
@@ -299,7 +317,8 @@ void TfrmManagerSetting::exportPathClicked() {
     question.text = "请选择图像导出存储路径";
     question.initial = s(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     const platform::ModalAnswer answer = platform::askModal(question);
-    if (answer.accepted && !answer.text.empty() && trimmed(answer.text) != trimmed(s(tDownPath->text())))
+    if (answer.accepted && !answer.text.empty() &&
+        trimmed(answer.text) != trimmed(s(tDownPath->text())))
         tDownPath->setText(q(answer.text));
 }
 
@@ -327,7 +346,8 @@ void TfrmManagerSetting::done(int result) {
     // Only the cancel button sets the flag: closing by the frame saves, as OK does.
     const bool save = !cancelled_;
     QDialog::done(result);
-    if (save) host_.settingsAccepted();
+    if (save)
+        host_.settingsAccepted();
 }
 
 }  // namespace kadrix::clinical

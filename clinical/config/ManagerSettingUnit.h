@@ -24,7 +24,7 @@ namespace kadrix::clinical {
 
 // What the dialog asks of the main window.
 class SettingsDialogHost {
-public:
+  public:
     virtual ~SettingsDialogHost() = default;
     // Asks the host to finish synchronising before a temp folder is chosen (message 1096).
     virtual void beforeTempFolderChoice() = 0;
@@ -40,7 +40,7 @@ public:
 };
 
 class TfrmManagerSetting : public QDialog {
-public:
+  public:
     explicit TfrmManagerSetting(SettingsDialogHost& host, QWidget* parent = nullptr);
 
     // The controls' values as settings, and back.
@@ -97,12 +97,12 @@ public:
     QPushButton* sBtnOK = nullptr;
     QPushButton* sBtnCancel = nullptr;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
 
-private:
+  private:
     SettingsDialogHost& host_;
     bool cancelled_ = false;
 };

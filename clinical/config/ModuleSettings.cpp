@@ -17,14 +17,16 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     return s;
 }
 
 std::string extensionOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     const size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
     return path.substr(dot);
 }
 
@@ -47,20 +49,26 @@ bool isMovieFile(const std::string& path, const std::string& movFileType) {
 
 std::vector<bool> tickedMovieTypes(const std::string& movFileType) {
     std::vector<bool> ticked;
-    for (const std::string& choice : movieTypeChoices()) ticked.push_back(movFileType.find(choice) != std::string::npos);
+    for (const std::string& choice : movieTypeChoices())
+        ticked.push_back(movFileType.find(choice) != std::string::npos);
     return ticked;
 }
 
 std::string movieTypesText(const std::vector<bool>& ticked) {
     std::string text;
     for (size_t i = 0; i < movieTypeChoices().size() && i < ticked.size(); ++i)
-        if (ticked[i]) text += movieTypeChoices()[i] + "|";
+        if (ticked[i])
+            text += movieTypeChoices()[i] + "|";
     return text;
 }
 
-int integerOr(const std::string& text, int fallback) { return integerIn(text).value_or(fallback); }
+int integerOr(const std::string& text, int fallback) {
+    return integerIn(text).value_or(fallback);
+}
 
-std::string raisedRefreshPeriod(const std::string& text) { return integerOr(text, 1) < 3 ? "3" : text; }
+std::string raisedRefreshPeriod(const std::string& text) {
+    return integerOr(text, 1) < 3 ? "3" : text;
+}
 
 int refreshIntervalMs(const std::string& period) {
     // A day at most, so the milliseconds always fit.
@@ -69,7 +77,8 @@ int refreshIntervalMs(const std::string& period) {
 
 DefaultFolders prepareDefaultFolders() {
     QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty()) data = QDir::homePath();
+    if (data.isEmpty())
+        data = QDir::homePath();
     const auto prepared = [&](const char* name) {
         const fs::path folder = fs::path(data.toStdString()) / "kadrix" / name;
         std::error_code ec;
@@ -83,25 +92,30 @@ std::string SettingsStore::loadSection() {
     try {
         // Read with the default "3": absent (empty) or "3" means the section was never written.
         const std::string value = access_.read(moduleSection(), "UseFixWidth");
-        if (value.empty() || value == "3") return DefaultSection;
+        if (value.empty() || value == "3")
+            return DefaultSection;
         return moduleSection();
     } catch (const std::exception&) {
         return DefaultSection;
     }
 }
 
-std::string SettingsStore::load(ModuleSettings& v, const DefaultFolders& defaults, const SettingsLoadEffects& effects) {
+std::string SettingsStore::load(ModuleSettings& v, const DefaultFolders& defaults,
+                                const SettingsLoadEffects& effects) {
     const std::string section = loadSection();
     const auto text = [&](const char* key, const std::string& fallback) {
         const std::string value = access_.read(section, key);
         return value.empty() ? fallback : value;
     };
-    const auto integer = [&](const char* key, int fallback) { return integerOr(text(key, std::to_string(fallback)), fallback); };
+    const auto integer = [&](const char* key, int fallback) {
+        return integerOr(text(key, std::to_string(fallback)), fallback);
+    };
     const auto flag = [&](const char* key) { return integer(key, 0) != 0; };
     try {
         v.defaultOpenSckMode = integer("DefaultOpenSckMode", 0);
         v.openSckProgame = text("OpenSckProgame", DefaultPaintProgram);
-        if (effects.programPath) effects.programPath(v.openSckProgame);
+        if (effects.programPath)
+            effects.programPath(v.openSckProgame);
         v.isShape = flag("IsShape");
         v.showScketchMap = flag("ShowScketchMap");
         v.showImageCaption = flag("ShowImageCaption");
@@ -115,7 +129,8 @@ std::string SettingsStore::load(ModuleSettings& v, const DefaultFolders& default
         v.autoResfresh = flag("AutoResfresh");
         v.doubleBuff = flag("DoubleBuff");
         v.timerAutoResfresh = std::to_string(integer("TimerAutoResfresh", 1));
-        if (effects.refreshTimer) effects.refreshTimer(v.autoResfresh, refreshIntervalMs(v.timerAutoResfresh));
+        if (effects.refreshTimer)
+            effects.refreshTimer(v.autoResfresh, refreshIntervalMs(v.timerAutoResfresh));
         v.showScale = text("ShowScale", "0.75");
         v.fixWidth = std::to_string(integer("FixWidth", 150));
         v.useFixWidth = flag("UseFixWidth");
@@ -123,14 +138,18 @@ std::string SettingsStore::load(ModuleSettings& v, const DefaultFolders& default
         const int drive = integer("CDWriter", 0);
         if (drive < effects.driveCount) {
             v.cdWriter = drive;
-            if (effects.selectDrive) effects.selectDrive(drive);
+            if (effects.selectDrive)
+                effects.selectDrive(drive);
         }
-        if (effects.driveChanged) effects.driveChanged();
+        if (effects.driveChanged)
+            effects.driveChanged();
         v.onlyShowPrintImage = flag("OnlyShowPrintImage");
-        if (effects.allImagesMenu) effects.allImagesMenu(v.onlyShowPrintImage);
+        if (effects.allImagesMenu)
+            effects.allImagesMenu(v.onlyShowPrintImage);
         v.stayOnBottom = flag("StayOnBottom");
         v.movFileType = text("MovFileType", ".Avi");
-        if (effects.movieTypes) effects.movieTypes(v.movFileType);
+        if (effects.movieTypes)
+            effects.movieTypes(v.movFileType);
     } catch (const std::exception& failure) {
         return failure.what();
     }
@@ -139,7 +158,9 @@ std::string SettingsStore::load(ModuleSettings& v, const DefaultFolders& default
 
 void SettingsStore::save(const ModuleSettings& v) {
     const std::string section = moduleSection();
-    const auto put = [&](const char* key, const std::string& value) { access_.write(section, key, value); };
+    const auto put = [&](const char* key, const std::string& value) {
+        access_.write(section, key, value);
+    };
     const auto flag = [](bool on) { return std::string(on ? "1" : "0"); };
     put("DefaultDownImagePath", v.defaultDownImagePath);
     put("TempPath", v.tempPath);

@@ -52,10 +52,11 @@ int refreshIntervalMs(const std::string& period);
 
 // The host's settings store as the module reaches it (the common service's IniInfo).
 class SettingsAccess {
-public:
+  public:
     virtual ~SettingsAccess() = default;
     virtual std::string read(const std::string& section, const std::string& key) = 0;
-    virtual void write(const std::string& section, const std::string& key, const std::string& value) = 0;
+    virtual void write(const std::string& section, const std::string& key,
+                       const std::string& value) = 0;
 };
 
 // What a load changes besides the values, in the order it happens.
@@ -79,21 +80,24 @@ struct DefaultFolders {
 DefaultFolders prepareDefaultFolders();
 
 class SettingsStore {
-public:
-    SettingsStore(SettingsAccess& access, std::string sysCode) : access_(access), sysCode_(std::move(sysCode)) {}
+  public:
+    SettingsStore(SettingsAccess& access, std::string sysCode)
+        : access_(access), sysCode_(std::move(sysCode)) {}
 
     // "Images\<system code>": where settings are written.
     std::string moduleSection() const { return "Images\\" + sysCode_; }
-    // The section a load reads: the module section once it holds UseFixWidth, else the shared default.
+    // The section a load reads: the module section once it holds UseFixWidth, else the shared
+    // default.
     std::string loadSection();
 
     // Loads into `values` key by key. A failure stops the load: it returns the failure's text, the
     // keys after it keep their values and the later effects don't happen.
-    std::string load(ModuleSettings& values, const DefaultFolders& defaults, const SettingsLoadEffects& effects);
+    std::string load(ModuleSettings& values, const DefaultFolders& defaults,
+                     const SettingsLoadEffects& effects);
     // Saves in the store's order; a failure propagates and the keys after it are not written.
     void save(const ModuleSettings& values);
 
-private:
+  private:
     SettingsAccess& access_;
     std::string sysCode_;
 };

@@ -38,7 +38,8 @@ void storeSetting(KxHostString section, KxHostString key, const std::string& val
 // same date, and the time zone is left out.
 QString shortDateFormat() {
     QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-    if (!format.contains("yyyy")) format.replace("yy", "yyyy");
+    if (!format.contains("yyyy"))
+        format.replace("yy", "yyyy");
     return format;
 }
 QString longTimeFormat() {
@@ -51,28 +52,39 @@ QString longTimeFormat() {
 
 extern "C" {
 
-void CreateKadrix(KxHwnd grabber) { createKadrix(grabber); }
-void FreeKadrix(void) { freeKadrix(); }
+void CreateKadrix(KxHwnd grabber) {
+    createKadrix(grabber);
+}
+void FreeKadrix(void) {
+    freeKadrix();
+}
 
 void ShowKadrix(void) {
-    if (frmKadrix) frmKadrix->showKadrix();
+    if (frmKadrix)
+        frmKadrix->showKadrix();
 }
 
 void HideKadrix(void) {
-    if (frmKadrix) frmKadrix->hide();
+    if (frmKadrix)
+        frmKadrix->hide();
 }
 
-KxHwnd GetKadrixHandle(void) { return frmKadrix ? frmKadrix->handle() : 0; }
+KxHwnd GetKadrixHandle(void) {
+    return frmKadrix ? frmKadrix->handle() : 0;
+}
 
 void SetGrabHandle(KxHwnd grabber) {
-    if (frmKadrix) frmKadrix->GrabHandle = grabber;
+    if (frmKadrix)
+        frmKadrix->GrabHandle = grabber;
 }
 
 void SetAviFileName(KxWideString fileName) {
-    if (frmKadrix) frmKadrix->CaptureFileName = fromWide(fileName);
+    if (frmKadrix)
+        frmKadrix->CaptureFileName = fromWide(fileName);
 }
 
-void GetSettingString(KxHostString* result, KxHostString section, KxHostString key, KxHostString defaultValue) {
+void GetSettingString(KxHostString* result, KxHostString section, KxHostString key,
+                      KxHostString defaultValue) {
     const std::string value = settingText(section, key);
     if (value.empty())
         kx_hstr_assign(result, defaultValue);
@@ -96,14 +108,19 @@ bool SetSettingInt(KxHostString section, KxHostString key, int32_t value) {
 
 double GetSettingDateTime(KxHostString section, KxHostString key, double defaultValue) {
     const std::string text = settingText(section, key);
-    if (text.empty()) return defaultValue;
+    if (text.empty())
+        return defaultValue;
     const QString stored = QString::fromStdString(text).trimmed();
-    QDateTime when = QLocale::system().toDateTime(stored, shortDateFormat() + " " + longTimeFormat());
-    if (!when.isValid()) when = QDateTime(QLocale::system().toDate(stored, shortDateFormat()), QTime(0, 0));
-    if (!when.isValid()) throw std::invalid_argument("'" + text + "' is not a valid date and time");
+    QDateTime when =
+        QLocale::system().toDateTime(stored, shortDateFormat() + " " + longTimeFormat());
+    if (!when.isValid())
+        when = QDateTime(QLocale::system().toDate(stored, shortDateFormat()), QTime(0, 0));
+    if (!when.isValid())
+        throw std::invalid_argument("'" + text + "' is not a valid date and time");
     const QDate d = when.date();
     const QTime t = when.time();
-    return platform::encodeDateTime({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()});
+    return platform::encodeDateTime(
+        {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()});
 }
 
 bool SetSettingDateTime(KxHostString section, KxHostString key, double value) {
@@ -111,7 +128,8 @@ bool SetSettingDateTime(KxHostString section, KxHostString key, double value) {
     const QDate date(p.year, p.month, p.day);
     const QTime time(p.hour, p.minute, p.second);
     QString text = QLocale::system().toString(date, shortDateFormat());
-    if (time != QTime(0, 0)) text += " " + QLocale::system().toString(time, longTimeFormat());
+    if (time != QTime(0, 0))
+        text += " " + QLocale::system().toString(time, longTimeFormat());
     storeSetting(section, key, text.toStdString());
     return true;
 }
@@ -120,7 +138,8 @@ void GetTempPath(KxWideString* result) {
     std::string path;
     if (frmKadrix && frmKadrix->SettingsWindow) {
         path = tempRoot(frmKadrix->settings().tempPath);
-        if (frmKadrix->CaptureFolder != ".") path = captureFolder(path, frmKadrix->CaptureFolder);
+        if (frmKadrix->CaptureFolder != ".")
+            path = captureFolder(path, frmKadrix->CaptureFolder);
     }
     assignWideResult(result, path);
 }
@@ -136,9 +155,11 @@ void GetSelectFullPath(KxWideString* result, KxHostString mode) {
         std::error_code ec;
         fs::create_directories(fs::path(target).parent_path(), ec);
         std::string extension = fs::path(path).extension().string();
-        for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (char& c : extension)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         if (extension != ".BMP" && extension != ".JPG") {
-            if (!fs::exists(target, ec)) convertDicom(path, target, *frmKadrix->common);
+            if (!fs::exists(target, ec))
+                convertDicom(path, target, *frmKadrix->common);
             path = target;
         }
     }
@@ -153,38 +174,48 @@ void Bit2JpegF(const KxBitmap* bitmap, int32_t quality, KxWideString file) {
     KxJpegImage* jpeg = kx_jpeg_from_bitmap(bitmap, static_cast<uint8_t>(quality));
     const bool saved = jpeg && kx_jpeg_save(jpeg, fromWide(file).c_str());
     kx_jpeg_free(jpeg);
-    if (!saved) throw std::runtime_error(kx_picture_error());
-}
-
-void Bmp2Jpeg(KxWideString bitmapFile, KxWideString jpegFile, int32_t quality) {
-    if (!kx_picture_file_to_jpeg(fromWide(bitmapFile).c_str(), fromWide(jpegFile).c_str(), static_cast<uint8_t>(quality)))
+    if (!saved)
         throw std::runtime_error(kx_picture_error());
 }
 
-int32_t GetTempImageCount(void) { return frmKadrix ? frmKadrix->mainList.unsavedCount() : 0; }
+void Bmp2Jpeg(KxWideString bitmapFile, KxWideString jpegFile, int32_t quality) {
+    if (!kx_picture_file_to_jpeg(fromWide(bitmapFile).c_str(), fromWide(jpegFile).c_str(),
+                                 static_cast<uint8_t>(quality)))
+        throw std::runtime_error(kx_picture_error());
+}
+
+int32_t GetTempImageCount(void) {
+    return frmKadrix ? frmKadrix->mainList.unsavedCount() : 0;
+}
 
 void GetNewImagFileName(KxWideString* result, KxWideString folder, KxWideString extension) {
     const std::string name = newNumberedFileName(fromWide(folder), fromWide(extension));
-    if (frmKadrix) frmKadrix->CaptureFileName = name;
+    if (frmKadrix)
+        frmKadrix->CaptureFileName = name;
     assignWideResult(result, name);
 }
 
 bool GetPatInfOfImage(int32_t /*applyNo*/, KxHostString* techNo, KxHostString* hospNo, int32_t* age,
-                      KxHostString* ageUnit, KxHostString* birthday, KxHostString* patName, KxHostString* sex,
-                      KxHostString* modality) {
-    for (KxHostString* text : {techNo, hospNo, ageUnit, birthday, patName, sex, modality}) assignHost(text, "");
-    if (age) *age = 0;
+                      KxHostString* ageUnit, KxHostString* birthday, KxHostString* patName,
+                      KxHostString* sex, KxHostString* modality) {
+    for (KxHostString* text : {techNo, hospNo, ageUnit, birthday, patName, sex, modality})
+        assignHost(text, "");
+    if (age)
+        *age = 0;
     assignHost(ageUnit, "岁");
     assignHost(birthday, platform::formatYmd(platform::currentDateTime()));
-    if (!frmKadrix) return false;
+    if (!frmKadrix)
+        return false;
     PatientData patient;
-    if (!readPatientData(*frmKadrix->data, frmKadrix->ApplyNo, patient)) return false;
+    if (!readPatientData(*frmKadrix->data, frmKadrix->ApplyNo, patient))
+        return false;
     assignHost(techNo, patient.techNo);
     assignHost(hospNo, patient.hospNo);
     assignHost(patName, patient.patName);
     assignHost(ageUnit, patient.ageUnit);
     assignHost(modality, patient.modality);
-    if (age) *age = patient.age;
+    if (age)
+        *age = patient.age;
     assignHost(birthday, patient.birthday);
     assignHost(sex, patient.sex);
     frmKadrix->ReportID = patient.reportId;

@@ -7,14 +7,15 @@
 namespace kadrix::clinical::message {
 
 // From the host.
-inline constexpr uint32_t FolderChoice = 1097;      // WParam 0: folder choice allowed
-inline constexpr uint32_t GrabberWindow = 1098;     // WParam: the grabber's window handle
-inline constexpr uint32_t OpenExamination = 1100;   // WParam: application number
-inline constexpr uint32_t CaptureFinished = 1101;   // the host wrote CaptureFileName
+inline constexpr uint32_t FolderChoice = 1097;     // WParam 0: folder choice allowed
+inline constexpr uint32_t GrabberWindow = 1098;    // WParam: the grabber's window handle
+inline constexpr uint32_t OpenExamination = 1100;  // WParam: application number
+inline constexpr uint32_t CaptureFinished = 1101;  // the host wrote CaptureFileName
 inline constexpr uint32_t Ignored1103 = 1103;
 inline constexpr uint32_t Ignored1104 = 1104;
-inline constexpr uint32_t CaptureForExamination = 1107;  // LParam: application number as host string
-inline constexpr uint32_t ReportLock = 1108;        // WParam 0: the report is locked
+inline constexpr uint32_t CaptureForExamination =
+    1107;                                     // LParam: application number as host string
+inline constexpr uint32_t ReportLock = 1108;  // WParam 0: the report is locked
 inline constexpr uint32_t DiscardUnsaved = 1428;
 
 // To the host's grabber and queue picker.

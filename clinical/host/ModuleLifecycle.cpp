@@ -11,7 +11,8 @@ namespace {
 // with their holder, a static of the library.
 struct LibraryLifetime {
     ~LibraryLifetime() {
-        if (frmKadrix) frmKadrix->archive.reset();
+        if (frmKadrix)
+            frmKadrix->archive.reset();
     }
 } lifetime;
 }  // namespace
@@ -24,17 +25,21 @@ void createKadrix(KxHwnd grabber) {
     } else {
         frmKadrix->common->setUserParam("ApplyNo", std::to_string(frmKadrix->ApplyNo));
     }
-    if (grabber != 0) frmKadrix->GrabHandle = grabber;
+    if (grabber != 0)
+        frmKadrix->GrabHandle = grabber;
     frmKadrix->mainList.OnSelect = [](const std::string& path) {
-        if (frmKadrix) frmKadrix->imageSelected(path);
+        if (frmKadrix)
+            frmKadrix->imageSelected(path);
     };
     frmKadrix->mainList.OnItemDblClick = [](int) {};
 }
 
 void freeKadrix() {
     CreateCount -= 1;
-    if (CreateCount > 0) return;
-    if (!frmKadrix) return;
+    if (CreateCount > 0)
+        return;
+    if (!frmKadrix)
+        return;
     frmKadrix->archive.reset();
     TfrmKadrix* window = frmKadrix;
     frmKadrix = nullptr;

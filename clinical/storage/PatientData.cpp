@@ -14,7 +14,8 @@ bool readPatientData(const DataService& data, int32_t applyNo, PatientData& pati
     platform::ClientDataset rows;
     data.openSql(sql::patientData(applyNo), rows);
     data.closeSql();
-    if (!rows.active() || rows.isEmpty()) return false;
+    if (!rows.active() || rows.isEmpty())
+        return false;
     patient.techNo = trimmed(rows.field("TechNo").asString());
     patient.hospNo = trimmed(rows.field("HospNo").asString());
     patient.patName = trimmed(rows.field("PatName").asString());

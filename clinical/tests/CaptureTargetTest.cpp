@@ -16,11 +16,13 @@ namespace {
 
 // The host's queue window, published through the queue picker library.
 class QueueWindow {
-public:
+  public:
     QueueWindow()
         : window_(nullptr, [this](const platform::Message& m) -> std::optional<KxLResult> {
-              if (m.id != clinical::message::CaptureTargetChanged) return std::nullopt;
-              texts.push_back(*platform::HostString::borrow(reinterpret_cast<KxHostString>(m.lParam)).toUtf8());
+              if (m.id != clinical::message::CaptureTargetChanged)
+                  return std::nullopt;
+              texts.push_back(
+                  *platform::HostString::borrow(reinterpret_cast<KxHostString>(m.lParam)).toUtf8());
               return 0;
           }) {
         library_ = std::move(platform::SharedLibrary::load("ris_QueuePicker.dll")).value();
@@ -29,14 +31,16 @@ public:
     ~QueueWindow() { publish(0); }
     std::vector<std::string> texts;
 
-private:
-    void publish(intptr_t handle) { (*library_.function<void(intptr_t)>("SetQueueHandle"))(handle); }
+  private:
+    void publish(intptr_t handle) {
+        (*library_.function<void(intptr_t)>("SetQueueHandle"))(handle);
+    }
     platform::MessageWindow window_;
     platform::SharedLibrary library_;
 };
 
 class CaptureTarget : public ClinicalTest {
-protected:
+  protected:
     void SetUp() override {
         ClinicalTest::SetUp();
         storeSetting("Images\\RIS", "UseFixWidth", "0");
@@ -53,10 +57,11 @@ protected:
     std::string label() const { return frmKadrix->captureTargetLabel()->text().toStdString(); }
 
     std::vector<uint32_t> grabberTold;
-    platform::MessageWindow grabber_{nullptr, [this](const platform::Message& m) -> std::optional<KxLResult> {
-                                         grabberTold.push_back(m.id);
-                                         return 0;
-                                     }};
+    platform::MessageWindow grabber_{
+        nullptr, [this](const platform::Message& m) -> std::optional<KxLResult> {
+            grabberTold.push_back(m.id);
+            return 0;
+        }};
 };
 
 }  // namespace

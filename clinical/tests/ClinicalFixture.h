@@ -21,11 +21,15 @@ namespace kadrix::testing {
 
 namespace fs = std::filesystem;
 
-inline platform::HostString host(const std::string& utf8) { return *platform::HostString::fromUtf8(utf8); }
-inline platform::WideString wide(const std::string& utf8) { return *platform::WideString::fromUtf8(utf8); }
+inline platform::HostString host(const std::string& utf8) {
+    return *platform::HostString::fromUtf8(utf8);
+}
+inline platform::WideString wide(const std::string& utf8) {
+    return *platform::WideString::fromUtf8(utf8);
+}
 
 class ClinicalTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/kadrix-clinical-XXXXXX";
         root_ = ::mkdtemp(pattern);
@@ -53,7 +57,8 @@ protected:
     }
 
     // Stores a module setting as the host's store holds it.
-    void storeSetting(const std::string& section, const std::string& key, const std::string& value) {
+    void storeSetting(const std::string& section, const std::string& key,
+                      const std::string& value) {
         ASSERT_TRUE(site->database()->setSetting(section, key, value).ok());
     }
     std::string storedSetting(const std::string& section, const std::string& key) {
@@ -73,7 +78,7 @@ protected:
     std::shared_ptr<workstation::RecordingFrame> frame;
     std::shared_ptr<platform::ScriptedModalHandler> prompts;
 
-private:
+  private:
     std::shared_ptr<platform::ModalHandler> previous_;
 };
 

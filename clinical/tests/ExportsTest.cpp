@@ -39,7 +39,8 @@ TEST_F(Exports, SettingAccessorsReadAndWriteTheHostStore) {
     } cases[] = {{"", 7}, {"42", 42}, {"abc", 7}, {" -3 ", -3}, {"2.5", 7}};
     for (const Case& c : cases) {
         storeSetting("Images\\RIS", "Number", c.stored);
-        EXPECT_EQ(GetSettingInt(section.handle(), host("Number").handle(), 7), c.expected) << c.stored;
+        EXPECT_EQ(GetSettingInt(section.handle(), host("Number").handle(), 7), c.expected)
+            << c.stored;
     }
     EXPECT_TRUE(SetSettingInt(section.handle(), host("Number").handle(), -12));
     EXPECT_EQ(storedSetting("Images\\RIS", "Number"), "-12");
@@ -56,7 +57,8 @@ TEST_F(Exports, DateTimeSettingsRoundTripAndABadTextRaises) {
         EXPECT_NEAR(GetSettingDateTime(section.handle(), key.handle(), 0), when, 0.5 / 86400)
             << storedSetting("Images\\RIS", "LastBurn");
     }
-    EXPECT_EQ(storedSetting("Images\\RIS", "LastBurn").find(':'), std::string::npos) << "midnight has no time";
+    EXPECT_EQ(storedSetting("Images\\RIS", "LastBurn").find(':'), std::string::npos)
+        << "midnight has no time";
     storeSetting("Images\\RIS", "LastBurn", "not a date");
     EXPECT_THROW(GetSettingDateTime(section.handle(), key.handle(), 0), std::exception);
 }
@@ -91,11 +93,12 @@ TEST_F(Exports, TempPathIsTheTempRootWithTheCaptureFolder) {
 }
 
 TEST_F(Exports, PatientDataBeforeAndAfterAnExaminationIsOpened) {
-    KxHostString techNo = nullptr, hospNo = nullptr, ageUnit = nullptr, birthday = nullptr, name = nullptr,
-                 sex = nullptr, modality = nullptr;
+    KxHostString techNo = nullptr, hospNo = nullptr, ageUnit = nullptr, birthday = nullptr,
+                 name = nullptr, sex = nullptr, modality = nullptr;
     int32_t age = 99;
     const auto read = [&] {
-        return GetPatInfOfImage(0, &techNo, &hospNo, &age, &ageUnit, &birthday, &name, &sex, &modality);
+        return GetPatInfOfImage(0, &techNo, &hospNo, &age, &ageUnit, &birthday, &name, &sex,
+                                &modality);
     };
     const auto text = [](KxHostString h) { return *platform::HostString::borrow(h).toUtf8(); };
     EXPECT_FALSE(read());
@@ -106,7 +109,8 @@ TEST_F(Exports, PatientDataBeforeAndAfterAnExaminationIsOpened) {
     const int32_t applyNo = registerDemoPatient(*site->database());
     CreateKadrix(0);
     EXPECT_FALSE(read()) << "no examination is open";
-    platform::sendMessage(GetKadrixHandle(), clinical::message::OpenExamination, static_cast<KxWParam>(applyNo));
+    platform::sendMessage(GetKadrixHandle(), clinical::message::OpenExamination,
+                          static_cast<KxWParam>(applyNo));
     ASSERT_TRUE(read());
     EXPECT_EQ(text(name), "张三");
     EXPECT_EQ(text(techNo), "CT0001");
@@ -117,7 +121,8 @@ TEST_F(Exports, PatientDataBeforeAndAfterAnExaminationIsOpened) {
     EXPECT_EQ(age, 5);
     EXPECT_EQ(text(birthday), "20260711");
     EXPECT_EQ(frmKadrix->ReportID, 3);
-    for (KxHostString h : {techNo, hospNo, ageUnit, birthday, name, sex, modality}) kx_hstr_release(h);
+    for (KxHostString h : {techNo, hospNo, ageUnit, birthday, name, sex, modality})
+        kx_hstr_release(h);
 }
 
 TEST_F(Exports, PicturesBecomeJpegsAtTheirQuality) {
@@ -134,9 +139,11 @@ TEST_F(Exports, PicturesBecomeJpegsAtTheirQuality) {
     Bit2JpegF(bitmap, 50, wide(file.string()).handle());
     EXPECT_GT(fs::file_size(file), 100u);
     ASSERT_EQ(kx_bitmap_save_bmp(bitmap, (root_ / "in.bmp").c_str()), 1);
-    Bmp2Jpeg(wide((root_ / "in.bmp").string()).handle(), wide((root_ / "from-bmp.jpg").string()).handle(), 50);
+    Bmp2Jpeg(wide((root_ / "in.bmp").string()).handle(),
+             wide((root_ / "from-bmp.jpg").string()).handle(), 50);
     EXPECT_TRUE(fs::exists(root_ / "from-bmp.jpg"));
-    EXPECT_THROW(Bmp2Jpeg(wide((root_ / "none.bmp").string()).handle(), wide((root_ / "x.jpg").string()).handle(), 50),
+    EXPECT_THROW(Bmp2Jpeg(wide((root_ / "none.bmp").string()).handle(),
+                          wide((root_ / "x.jpg").string()).handle(), 50),
                  std::exception);
     EXPECT_FALSE(fs::exists(root_ / "x.jpg"));
     kx_bitmap_free(bitmap);

@@ -92,10 +92,14 @@ TEST_F(Lifecycle, HostMessagesSetTheirFields) {
 }
 
 TEST_F(Lifecycle, UserRightsAndDockingAtShowing) {
-    ASSERT_TRUE(site->database()->grantRight(site->config().sysCode, "right_ImageList", site->config().userId,
-                                             "ExpImages", 1).ok());
-    ASSERT_TRUE(site->database()->grantRight(site->config().sysCode, "right_ImageList", site->config().userId,
-                                             "DelImages", 0).ok());
+    ASSERT_TRUE(site->database()
+                    ->grantRight(site->config().sysCode, "right_ImageList", site->config().userId,
+                                 "ExpImages", 1)
+                    .ok());
+    ASSERT_TRUE(site->database()
+                    ->grantRight(site->config().sysCode, "right_ImageList", site->config().userId,
+                                 "DelImages", 0)
+                    .ok());
     CreateKadrix(0);
     EXPECT_EQ(frmKadrix->ImageRights, std::set<std::string>{"ExpImages"});
     ASSERT_FALSE(frame->docks.empty());
@@ -117,7 +121,8 @@ TEST_F(Lifecycle, AMissingArchiveServerIsReportedAtEachServiceInitialisation) {
     EXPECT_FALSE(frmKadrix->archive.has_value());
     CreateKadrix(0);
     const auto after = prompts->texts();
-    EXPECT_EQ(std::count(after.begin(), after.end(), "Ferrolink错误,可能尚未安装!"), 2) << "a later create initialises nothing";
+    EXPECT_EQ(std::count(after.begin(), after.end(), "Ferrolink错误,可能尚未安装!"), 2)
+        << "a later create initialises nothing";
 }
 
 TEST_F(Lifecycle, WithoutTheBurnerLibraryTheBurnEntriesAreOff) {
@@ -143,7 +148,8 @@ TEST_F(Lifecycle, FilmPicturesBesideTheProgram) {
     FreeKadrix();
     fs::remove(move);
     CreateKadrix(0);
-    EXPECT_FALSE(QImage(QString::fromStdString(move)).isNull()) << "a missing placeholder is written";
+    EXPECT_FALSE(QImage(QString::fromStdString(move)).isNull())
+        << "a missing placeholder is written";
 }
 
 TEST_F(Lifecycle, MenusAndLabelsCarryTheirTexts) {
@@ -163,14 +169,16 @@ TEST(ClinicalLibrary, ExportsExactlyTheHostInterface) {
     char line[512];
     while (std::fgets(line, sizeof line, nm)) {
         char address[64], kind[8], name[400];
-        if (std::sscanf(line, "%63s %7s %399s", address, kind, name) == 3) exported.insert(name);
+        if (std::sscanf(line, "%63s %7s %399s", address, kind, name) == 3)
+            exported.insert(name);
     }
     ::pclose(nm);
     const std::set<std::string> expected = {
-        "CreateKadrix",       "FreeKadrix",        "ShowKadrix",       "HideKadrix",         "GetKadrixHandle",
-        "SetGrabHandle",      "SetAviFileName",    "GetSettingString", "SetSettingString",   "GetSettingInt",
-        "SetSettingInt",      "GetSettingDateTime", "SetSettingDateTime", "GetTempPath",     "GetSelectFullPath",
-        "Bit2JpegH",          "Bit2JpegF",         "Bmp2Jpeg",         "GetTempImageCount", "GetNewImagFileName",
+        "CreateKadrix",       "FreeKadrix",    "ShowKadrix",        "HideKadrix",
+        "GetKadrixHandle",    "SetGrabHandle", "SetAviFileName",    "GetSettingString",
+        "SetSettingString",   "GetSettingInt", "SetSettingInt",     "GetSettingDateTime",
+        "SetSettingDateTime", "GetTempPath",   "GetSelectFullPath", "Bit2JpegH",
+        "Bit2JpegF",          "Bmp2Jpeg",      "GetTempImageCount", "GetNewImagFileName",
         "GetPatInfOfImage"};
     EXPECT_EQ(exported, expected);
 }

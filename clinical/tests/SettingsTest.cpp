@@ -1,7 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -22,10 +22,12 @@ TEST(SettingsRules, MovieFilesByExtension) {
         const char* types;
         bool movie;
     } cases[] = {
-        {"/p/clip.AVI", ".Avi", true},     {"/p/clip.mpg", ".Avi", false},  {"/p/clip.mpg", ".Avi|.mpg|", true},
-        {"/p/clip.MPEG", ".Avi|.Mpeg|", true}, {"/p/clip", ".Avi", false},     {"/p.avi/clip", ".Avi", false},
+        {"/p/clip.AVI", ".Avi", true},       {"/p/clip.mpg", ".Avi", false},
+        {"/p/clip.mpg", ".Avi|.mpg|", true}, {"/p/clip.MPEG", ".Avi|.Mpeg|", true},
+        {"/p/clip", ".Avi", false},          {"/p.avi/clip", ".Avi", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(clinical::isMovieFile(c.file, c.types), c.movie) << c.file << " " << c.types;
+    for (const Case& c : cases)
+        EXPECT_EQ(clinical::isMovieFile(c.file, c.types), c.movie) << c.file << " " << c.types;
     EXPECT_EQ(clinical::movieTypesText(clinical::tickedMovieTypes(".Avi|.mpg|")), ".Avi|.mpg|");
     EXPECT_EQ(clinical::movieTypesText({false, false, false, false}), "");
 }
@@ -35,7 +37,8 @@ TEST(SettingsRules, RefreshPeriodIsAtLeastThreeSeconds) {
         const char* entered;
         const char* kept;
     } cases[] = {{"1", "3"}, {"abc", "3"}, {"", "3"}, {"3", "3"}, {"12", "12"}};
-    for (const Case& c : cases) EXPECT_EQ(clinical::raisedRefreshPeriod(c.entered), c.kept) << c.entered;
+    for (const Case& c : cases)
+        EXPECT_EQ(clinical::raisedRefreshPeriod(c.entered), c.kept) << c.entered;
 }
 
 TEST_F(Settings, AModuleSectionWithoutUseFixWidthIsIgnored) {
@@ -128,18 +131,20 @@ TEST_F(Settings, OkSavesEveryKeyWithItsConversions) {
     struct Case {
         const char* key;
         const char* stored;
-    } cases[] = {{"AutoSave", "1"},  {"DefaultSave", "1"}, {"TimerAutoResfresh", "1"}, {"FixWidth", "150"},
-                 {"ShowScale", "0.5"}, {"MovFileType", ".Avi|.mpg|"}, {"CDWriter", "-1"}, {"UseFixWidth", "0"}};
+    } cases[] = {{"AutoSave", "1"},   {"DefaultSave", "1"}, {"TimerAutoResfresh", "1"},
+                 {"FixWidth", "150"}, {"ShowScale", "0.5"}, {"MovFileType", ".Avi|.mpg|"},
+                 {"CDWriter", "-1"},  {"UseFixWidth", "0"}};
     for (const Case& c : cases) EXPECT_EQ(storedSetting("Images\\RIS", c.key), c.stored) << c.key;
     EXPECT_EQ(frmKadrix->MovFileType, ".Avi|.mpg|");
 }
 
 TEST_F(Settings, TempFolderChoiceTellsTheGrabber) {
     std::vector<uint32_t> told;
-    platform::MessageWindow grabber(nullptr, [&](const platform::Message& m) -> std::optional<KxLResult> {
-        told.push_back(m.id);
-        return 0;
-    });
+    platform::MessageWindow grabber(nullptr,
+                                    [&](const platform::Message& m) -> std::optional<KxLResult> {
+                                        told.push_back(m.id);
+                                        return 0;
+                                    });
     CreateKadrix(grabber.handle());
     clinical::TfrmManagerSetting& dialog = *frmKadrix->SettingsWindow;
 
@@ -168,7 +173,8 @@ TEST_F(Settings, TheExportFolderIsRefusedWhileSynchronising) {
     const QString before = dialog.tDownPath->text();
     platform::sendMessage(GetKadrixHandle(), clinical::message::FolderChoice, 1);
     dialog.exportPathClicked();
-    EXPECT_EQ(prompts->asked().back().kind, platform::ModalQuestion::Kind::Information) << "no folder chooser";
+    EXPECT_EQ(prompts->asked().back().kind, platform::ModalQuestion::Kind::Information)
+        << "no folder chooser";
     EXPECT_EQ(prompts->texts().back(), "同步影像阶段，不能选择目录！");
     EXPECT_EQ(dialog.tDownPath->text(), before);
     platform::sendMessage(GetKadrixHandle(), clinical::message::FolderChoice, 0);

@@ -4,7 +4,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QShowEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QGuiApplication>
@@ -15,6 +14,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QShowEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -37,7 +37,8 @@ TfrmKadrix* frmKadrix = nullptr;
 namespace {
 
 // The user rights the window asks for, in order.
-constexpr const char* ImageRightNames[] = {"DelImages", "DelAllImages", "ExpImages", "ExpAllImages", "SetImages"};
+constexpr const char* ImageRightNames[] = {"DelImages", "DelAllImages", "ExpImages", "ExpAllImages",
+                                           "SetImages"};
 
 // The film picture that stands for a video until its first frame is taken.
 QImage filmPicture() {
@@ -58,16 +59,19 @@ QImage filmPicture() {
 // Written whole or not at all: several hosts may share the program folder.
 void saveAtomically(const QImage& picture, const std::string& file) {
     QSaveFile out(QString::fromStdString(file));
-    if (out.open(QIODevice::WriteOnly) && picture.save(&out, "BMP")) out.commit();
+    if (out.open(QIODevice::WriteOnly) && picture.save(&out, "BMP"))
+        out.commit();
 }
 
 // Written whole, and only when no file of that name exists, even when another host writes it
 // at the same moment: the picture goes under a temporary name and is linked into place.
 void saveIfMissing(const QImage& picture, const std::string& file) {
     std::error_code ec;
-    if (fs::exists(file, ec)) return;
+    if (fs::exists(file, ec))
+        return;
     const std::string temp = file + ".tmp-" + std::to_string(::getpid());
-    if (picture.save(QString::fromStdString(temp), "BMP")) (void)::link(temp.c_str(), file.c_str());
+    if (picture.save(QString::fromStdString(temp), "BMP"))
+        (void)::link(temp.c_str(), file.c_str());
     fs::remove(temp, ec);
 }
 
@@ -79,21 +83,25 @@ void reporting(const std::optional<CommonService>& common, Work work) {
         work();
     } catch (const std::exception& failure) {
         try {
-            if (common) common->alert(failure.what());
+            if (common)
+                common->alert(failure.what());
         } catch (...) {
         }
     }
 }
 
 class CommonSettingsAccess : public SettingsAccess {
-public:
+  public:
     explicit CommonSettingsAccess(const CommonService& common) : common_(common) {}
-    std::string read(const std::string& section, const std::string& key) override { return common_.iniInfo(section, key); }
-    void write(const std::string& section, const std::string& key, const std::string& value) override {
+    std::string read(const std::string& section, const std::string& key) override {
+        return common_.iniInfo(section, key);
+    }
+    void write(const std::string& section, const std::string& key,
+               const std::string& value) override {
         common_.setIniInfo(section, key, value);
     }
 
-private:
+  private:
     const CommonService& common_;
 };
 
@@ -131,8 +139,9 @@ TfrmKadrix::TfrmKadrix() : QWidget(nullptr), window_(this) {
     CmbImageCaption_->setObjectName("CmbImageCaption");
     Shape1_ = new QFrame(pnlSketchMap_);
     Shape1_->setObjectName("Shape1");
-    for (QWidget* w : {static_cast<QWidget*>(TbrImg_), static_cast<QWidget*>(sPnlStatus_),
-                       static_cast<QWidget*>(lblTmpSavePath_), static_cast<QWidget*>(pnlSketchMap_)})
+    for (QWidget* w :
+         {static_cast<QWidget*>(TbrImg_), static_cast<QWidget*>(sPnlStatus_),
+          static_cast<QWidget*>(lblTmpSavePath_), static_cast<QWidget*>(pnlSketchMap_)})
         layout->addWidget(w);
     layout->addStretch();
     // The entries of the advanced menu that this window's set-up switches; the rest of the menu
@@ -170,7 +179,8 @@ TfrmKadrix::~TfrmKadrix() {
         const fs::path scratch = videoThumbnailFolder(clinical::hostProgramFolder());
         if (fs::is_directory(scratch, ec))
             for (const auto& entry : fs::directory_iterator(scratch, ec))
-                if (entry.path().filename().string().rfind('.', 0) != 0) fs::remove(entry.path(), ec);
+                if (entry.path().filename().string().rfind('.', 0) != 0)
+                    fs::remove(entry.path(), ec);
         if (burnerReady_) {
             UninitDiscBurn();
             UnbindDiscBurn();
@@ -187,7 +197,8 @@ TfrmKadrix::~TfrmKadrix() {
     archive.reset();
     delete SettingsWindow;
     SettingsWindow = nullptr;
-    if (frmKadrix == this) frmKadrix = nullptr;
+    if (frmKadrix == this)
+        frmKadrix = nullptr;
 }
 
 void TfrmKadrix::writeFilmPictures() {
@@ -203,9 +214,12 @@ void TfrmKadrix::initialiseServices() {
     baseInfo = BaseInfoService::create();
     std::string why;
     archive = ArchiveServer::create(&why);
-    if (!archive) common->prompt("Ferrolink错误,可能尚未安装!");
-    if (!SettingsWindow) SettingsWindow = new TfrmManagerSetting(*this, this);
-    RightsControlImages = moduleServices().settings().readBool("图像查看", "报告权限控制图像权限", 0);
+    if (!archive)
+        common->prompt("Ferrolink错误,可能尚未安装!");
+    if (!SettingsWindow)
+        SettingsWindow = new TfrmManagerSetting(*this, this);
+    RightsControlImages =
+        moduleServices().settings().readBool("图像查看", "报告权限控制图像权限", 0);
     ReportEditable = true;
 
     // Placed at the bottom right of the screen while it is a window of its own (a host frame
@@ -222,7 +236,8 @@ void TfrmKadrix::initialiseServices() {
     mainList.thumbnailWidth = integerOr(values.fixWidth, 150);
     // The scale is entered with the system's decimal separator.
     bool number = false;
-    const double scale = QLocale::system().toDouble(QString::fromStdString(values.showScale).trimmed(), &number);
+    const double scale =
+        QLocale::system().toDouble(QString::fromStdString(values.showScale).trimmed(), &number);
     mainList.scale = number ? scale : 0.75;
     mainList.useFixedWidth = values.useFixWidth;
     mainList.sortByPrintNo = true;
@@ -257,7 +272,8 @@ void TfrmKadrix::applyLayout(const ModuleSettings& v) {
         QFont underlined = lblTmpSavePath_->font();
         underlined.setUnderline(true);
         lblTmpSavePath_->setFont(underlined);
-        if (!v.showScketchMap) pnlSketchMap_->setFixedHeight(CmbImageCaption_->sizeHint().height() + 10);
+        if (!v.showScketchMap)
+            pnlSketchMap_->setFixedHeight(CmbImageCaption_->sizeHint().height() + 10);
         common->dockWindow(handle(), 1);
     }
     Label1_->move(Label1_->x(), ImageSketchMap_->geometry().bottom() + 8);
@@ -285,18 +301,21 @@ void TfrmKadrix::bindBurner() {
 
 void TfrmKadrix::showingSteps() {
     // The frame's own title bar goes; changing the flag re-creates the window, so only once.
-    if (isWindow() && !windowFlags().testFlag(Qt::FramelessWindowHint)) setWindowFlag(Qt::FramelessWindowHint, true);
+    if (isWindow() && !windowFlags().testFlag(Qt::FramelessWindowHint))
+        setWindowFlag(Qt::FramelessWindowHint, true);
     refreshImageLists(0);
     const std::string sysCode = baseInfo->sysCode();
     const std::string userId = baseInfo->userId();
     for (const char* right : ImageRightNames)
-        if (common->hasRightEx(sysCode, userId, right)) ImageRights.insert(right);
+        if (common->hasRightEx(sysCode, userId, right))
+            ImageRights.insert(right);
     DownImagePath = settings().defaultDownImagePath;
 }
 
 void TfrmKadrix::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!event->spontaneous()) reporting(common, [this] { showingSteps(); });
+    if (!event->spontaneous())
+        reporting(common, [this] { showingSteps(); });
 }
 
 void TfrmKadrix::showKadrix() {
@@ -320,12 +339,14 @@ void TfrmKadrix::loadSettings() {
     effects.driveChanged = [this] { driveChanged(!SettingsWindow->driveText().empty()); };
     effects.allImagesMenu = [this](bool visible) {
         mnuAllImages_->setVisible(visible);
-        if (!visible) AllImagesMode = false;
+        if (!visible)
+            AllImagesMode = false;
     };
     effects.movieTypes = [this](const std::string& types) { MovFileType = types; };
     const std::string failure = store.load(values, prepareDefaultFolders(), effects);
     SettingsWindow->setValues(values);
-    if (!failure.empty()) common->alert(failure);
+    if (!failure.empty())
+        common->alert(failure);
 }
 
 void TfrmKadrix::saveSettings() {
@@ -344,33 +365,40 @@ void TfrmKadrix::refreshImageLists(int mode) {
 void TfrmKadrix::setCaptureTarget(const std::string& requested) {
     const std::string name = requested == CurrentReportName ? std::string() : requested;
     lblTmpSavePath_->setText(QString::fromStdString(clinical::captureTargetLabel(name)));
-    if (name != CaptureFolder) CaptureFolder = name;
+    if (name != CaptureFolder)
+        CaptureFolder = name;
     platform::sendMessage(GrabHandle, message::CaptureTargetChanged);
     sendToQueuePicker(queuePickerText(name, ApplyNo));
 }
 
 void TfrmKadrix::sendToQueuePicker(const std::string& text) {
     auto picker = platform::SharedLibrary::load("ris_QueuePicker.dll");
-    if (!picker) return;
+    if (!picker)
+        return;
     auto getQueueHandle = picker->function<intptr_t()>("GetQueueHandle");
-    if (!getQueueHandle) return;
+    if (!getQueueHandle)
+        return;
     const intptr_t queue = (*getQueueHandle)();
-    if (queue <= 0) return;
+    if (queue <= 0)
+        return;
     auto bytes = platform::HostString::fromUtf8(text);
-    if (!bytes) return;
+    if (!bytes)
+        return;
     platform::sendMessage(static_cast<KxHwnd>(queue), message::CaptureTargetChanged, 0,
                           reinterpret_cast<KxLParam>(bytes->handle()));
 }
 
 void TfrmKadrix::imageSelected(const std::string& path) {
     SelectedImagePath = path;
-    if (!isMovieFile(path, MovFileType)) platform::sendMessage(GrabHandle, message::StillImageSelected);
+    if (!isMovieFile(path, MovFileType))
+        platform::sendMessage(GrabHandle, message::StillImageSelected);
 }
 
 void TfrmKadrix::captureForExamination(const std::string& applyNoText) {
     // Only a number can name an examination; anything else is not spliced into a query.
     const auto applyNo = platform::Variant(applyNoText).tryInt();
-    if (!applyNo || applyNoText.find_first_of(".eE") != std::string::npos || *applyNo == 0) return;
+    if (!applyNo || applyNoText.find_first_of(".eE") != std::string::npos || *applyNo == 0)
+        return;
     if (*applyNo == ApplyNo) {
         setCaptureTarget("");
         return;
@@ -380,29 +408,44 @@ void TfrmKadrix::captureForExamination(const std::string& applyNoText) {
     const fs::path path = captureFolder(tempRoot(settings().tempPath), folder);
     std::error_code ec;
     fs::create_directories(path, ec);
-    if (fs::is_directory(path, ec)) setCaptureTarget(folder);
+    if (fs::is_directory(path, ec))
+        setCaptureTarget(folder);
 }
 
 std::optional<KxLResult> TfrmKadrix::handleMessage(const Message& m) {
     switch (m.id) {
-        case message::FolderChoice: FolderChoiceAllowed = m.wParam == 0; return 0;
-        case message::GrabberWindow: GrabHandle = static_cast<KxHwnd>(m.wParam); return 0;
-        case message::OpenExamination: ApplyNo = static_cast<int32_t>(m.wParam); return 0;
+        case message::FolderChoice:
+            FolderChoiceAllowed = m.wParam == 0;
+            return 0;
+        case message::GrabberWindow:
+            GrabHandle = static_cast<KxHwnd>(m.wParam);
+            return 0;
+        case message::OpenExamination:
+            ApplyNo = static_cast<int32_t>(m.wParam);
+            return 0;
         case message::CaptureFinished:
             sendToQueuePicker(queuePickerText(CaptureFolder, ApplyNo));
             return 0;
         case message::Ignored1103:
-        case message::Ignored1104: return 0;
+        case message::Ignored1104:
+            return 0;
         case message::CaptureForExamination: {
-            const auto text = platform::HostString::borrow(reinterpret_cast<KxHostString>(m.lParam)).toUtf8();
-            if (text) captureForExamination(QString::fromStdString(*text).trimmed().toStdString());
+            const auto text =
+                platform::HostString::borrow(reinterpret_cast<KxHostString>(m.lParam)).toUtf8();
+            if (text)
+                captureForExamination(QString::fromStdString(*text).trimmed().toStdString());
             return 0;
         }
-        case message::ReportLock: ReportEditable = !(m.wParam == 0 && RightsControlImages); return 0;
-        case message::DiscardUnsaved: mainList.discardUnsaved(); return 0;
+        case message::ReportLock:
+            ReportEditable = !(m.wParam == 0 && RightsControlImages);
+            return 0;
+        case message::DiscardUnsaved:
+            mainList.discardUnsaved();
+            return 0;
         case platform::msg::SysCommand:
             // The window stays until the host frees it: its close command is swallowed.
-            if ((m.wParam & 0xFFF0) == platform::syscmd::Close) return 0;
+            if ((m.wParam & 0xFFF0) == platform::syscmd::Close)
+                return 0;
             return std::nullopt;
         case platform::msg::NcLButtonDown:
             if (isMinimized()) {
@@ -410,16 +453,24 @@ std::optional<KxLResult> TfrmKadrix::handleMessage(const Message& m) {
                 return 0;
             }
             return std::nullopt;
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
-void TfrmKadrix::beforeTempFolderChoice() { platform::sendMessage(GrabHandle, message::BeforeTempFolderChoice); }
-void TfrmKadrix::tempFolderChanged() { platform::sendMessage(GrabHandle, message::CaptureTargetChanged); }
-void TfrmKadrix::prompt(const std::string& text) { common->prompt(text); }
+void TfrmKadrix::beforeTempFolderChoice() {
+    platform::sendMessage(GrabHandle, message::BeforeTempFolderChoice);
+}
+void TfrmKadrix::tempFolderChanged() {
+    platform::sendMessage(GrabHandle, message::CaptureTargetChanged);
+}
+void TfrmKadrix::prompt(const std::string& text) {
+    common->prompt(text);
+}
 
 void TfrmKadrix::driveChanged(bool driveChosen) {
-    for (QAction* entry : {NClone_, mnuBurnSavedImages_, mnuBurnSelectImages_}) entry->setEnabled(driveChosen);
+    for (QAction* entry : {NClone_, mnuBurnSavedImages_, mnuBurnSelectImages_})
+        entry->setEnabled(driveChosen);
 }
 
 void TfrmKadrix::settingsAccepted() {
@@ -428,9 +479,11 @@ void TfrmKadrix::settingsAccepted() {
         refreshImageLists(0);
         const bool cache = SettingsWindow->chkUseImgCache->isChecked();
         lblTmpSavePath_->setVisible(cache);
-        if (!cache) setCaptureTarget("");
+        if (!cache)
+            setCaptureTarget("");
         // Right of the status text, just below it.
-        lblTmpSavePath_->move(sPnlStatus_->geometry().right() + 1, sPnlStatus_->geometry().bottom() + 1);
+        lblTmpSavePath_->move(sPnlStatus_->geometry().right() + 1,
+                              sPnlStatus_->geometry().bottom() + 1);
     });
 }
 

@@ -26,7 +26,7 @@ class QToolBar;
 namespace kadrix::clinical {
 
 class TfrmKadrix : public QWidget, private SettingsDialogHost {
-public:
+  public:
     // Runs the window's creation steps (services, settings, burner, layout, first refresh).
     TfrmKadrix();
     ~TfrmKadrix() override;
@@ -79,7 +79,7 @@ public:
     void imageSelected(const std::string& path);
     std::optional<KxLResult> handleMessage(const platform::Message& message);
 
-private:
+  private:
     void initialiseServices();
     void bindBurner();
     void applyLayout(const ModuleSettings& values);

@@ -4,9 +4,12 @@
 
 namespace kadrix::platform {
 
-bool sameName(std::string_view a, std::string_view b) { return a.size() == b.size() && asciiLower(a) == asciiLower(b); }
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && asciiLower(a) == asciiLower(b);
+}
 
-AutomationError::AutomationError(std::string object, std::string operation, const std::string& message)
+AutomationError::AutomationError(std::string object, std::string operation,
+                                 const std::string& message)
     : std::runtime_error(object + "." + operation + ": " + message),
       object_(std::move(object)),
       operation_(std::move(operation)),
@@ -36,7 +39,8 @@ struct DispatchObject::Entry {
 
 void DispatchObject::Arguments::setOut(size_t i, Variant value) {
     if (i >= args_.size() || !args_[i].isRef())
-        throw std::invalid_argument("argument " + std::to_string(i + 1) + " must be passed by reference");
+        throw std::invalid_argument("argument " + std::to_string(i + 1) +
+                                    " must be passed by reference");
     args_[i].deref() = std::move(value);
 }
 
@@ -63,7 +67,8 @@ void DispatchObject::property(std::string name, int indexCount, Handler getter, 
 
 const DispatchObject::Entry* DispatchObject::find(std::string_view name) const {
     for (const auto& e : entries_)
-        if (sameName(e->name, name)) return e.get();
+        if (sameName(e->name, name))
+            return e.get();
     return nullptr;
 }
 
@@ -72,19 +77,23 @@ Variant DispatchObject::invoke(std::string_view name, CallKind kind, std::vector
     auto self = weak_from_this().lock();
     const Entry* e = find(name);
     const std::string op(name);
-    if (!e) throw AutomationError(className_, op, "no such operation");
+    if (!e)
+        throw AutomationError(className_, op, "no such operation");
     const bool put = kind == CallKind::PropertyPut;
     // A late-bound read does not tell a property from a method without arguments: both answer.
-    if (put && !e->isProperty) throw AutomationError(className_, op, "is a method, not a property");
+    if (put && !e->isProperty)
+        throw AutomationError(className_, op, "is a method, not a property");
     if ((put && !e->setter) || (!put && !e->handler))
         throw AutomationError(className_, op, put ? "is read-only" : "is write-only");
     const int given = static_cast<int>(args.size()) - (put ? 1 : 0);
     if (given < e->minArgs || given > e->maxArgs) {
-        const std::string expected = e->minArgs == e->maxArgs
-                                         ? std::to_string(e->minArgs)
-                                         : std::to_string(e->minArgs) + " to " + std::to_string(e->maxArgs);
-        throw AutomationError(className_, op,
-                              "wrong number of arguments: expects " + expected + ", got " + std::to_string(given));
+        const std::string expected =
+            e->minArgs == e->maxArgs
+                ? std::to_string(e->minArgs)
+                : std::to_string(e->minArgs) + " to " + std::to_string(e->maxArgs);
+        throw AutomationError(
+            className_, op,
+            "wrong number of arguments: expects " + expected + ", got " + std::to_string(given));
     }
     try {
         if (put) {

@@ -11,7 +11,9 @@
 namespace kadrix::platform {
 namespace {
 
-std::string folded(std::string_view s) { return asciiLower(s); }
+std::string folded(std::string_view s) {
+    return asciiLower(s);
+}
 
 struct Classes {
     std::mutex mutex;
@@ -25,14 +27,19 @@ Classes& classes() {
     return *c;
 }
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool isHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 bool looksLikeClassId(std::string_view s) {
-    if (s.size() == 38 && s.front() == '{' && s.back() == '}') s = s.substr(1, 36);
-    if (s.size() != 36) return false;
+    if (s.size() == 38 && s.front() == '{' && s.back() == '}')
+        s = s.substr(1, 36);
+    if (s.size() != 36)
+        return false;
     for (size_t i = 0; i < s.size(); ++i) {
         const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash ? s[i] != '-' : !isHexDigit(s[i])) return false;
+        if (dash ? s[i] != '-' : !isHexDigit(s[i]))
+            return false;
     }
     return true;
 }
@@ -40,11 +47,14 @@ bool looksLikeClassId(std::string_view s) {
 }  // namespace
 
 std::string canonicalClassId(std::string_view classId) {
-    if (!looksLikeClassId(classId)) return std::string(classId);
+    if (!looksLikeClassId(classId))
+        return std::string(classId);
     std::string s(classId);
-    if (s.front() != '{') s = "{" + s + "}";
+    if (s.front() != '{')
+        s = "{" + s + "}";
     for (char& c : s)
-        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 32);
+        if (c >= 'a' && c <= 'f')
+            c = static_cast<char>(c - 32);
     return s;
 }
 
@@ -60,16 +70,19 @@ void unregisterClass(std::string_view id) {
 
 Result<ObjectRef> createObject(std::string_view id) {
     const std::string wanted = canonicalClassId(id);
-    if (wanted.empty()) return Status::failure("no class identifier given");
+    if (wanted.empty())
+        return Status::failure("no class identifier given");
     ObjectFactory factory;
     {
         std::lock_guard lock(classes().mutex);
         auto it = classes().factories.find(folded(wanted));
-        if (it != classes().factories.end()) factory = it->second;
+        if (it != classes().factories.end())
+            factory = it->second;
     }
     if (factory) {
         ObjectRef object = factory();
-        if (!object) return Status::failure("class " + wanted + " made no object");
+        if (!object)
+            return Status::failure("class " + wanted + " made no object");
         return object;
     }
 
@@ -77,18 +90,22 @@ Result<ObjectRef> createObject(std::string_view id) {
     std::string classId = wanted;
     if (!looksLikeClassId(wanted)) {
         auto found = registry.value("HKEY_CLASSES_ROOT\\" + wanted + "\\CLSID");
-        if (!found) return Status::failure("invalid class string: " + wanted + " is not registered");
+        if (!found)
+            return Status::failure("invalid class string: " + wanted + " is not registered");
         classId = canonicalClassId(*found);
     }
     const std::string server = "HKEY_CLASSES_ROOT\\CLSID\\" + classId + "\\InprocServer32";
     auto file = registry.value(server);
-    if (!file || file->empty()) return Status::failure("class " + classId + " is not registered");
+    if (!file || file->empty())
+        return Status::failure("class " + classId + " is not registered");
     const std::string entryName = registry.value(server, "Factory").value_or("KxCreateObject");
 
     auto library = SharedLibrary::load(*file);
-    if (!library) return Status::failure("class " + classId + ": " + library.message());
+    if (!library)
+        return Status::failure("class " + classId + ": " + library.message());
     auto entry = library->function<int(const char*, ObjectRef*)>(entryName);
-    if (!entry) return Status::failure("class " + classId + ": " + entry.message());
+    if (!entry)
+        return Status::failure("class " + classId + ": " + entry.message());
     ObjectRef object;
     const int rc = (*entry)(classId.c_str(), &object);
     {

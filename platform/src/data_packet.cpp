@@ -30,7 +30,7 @@ uint32_t crc32(std::string_view data) {
 }
 
 class Writer {
-public:
+  public:
     void bytes(const void* p, size_t n) { out_.append(static_cast<const char*>(p), n); }
     template <typename T>
     void put(T v) {
@@ -44,41 +44,46 @@ public:
     }
     std::string& str() { return out_; }
 
-private:
+  private:
     std::string out_;
 };
 
 class Reader {
-public:
+  public:
     explicit Reader(std::string_view in) : in_(in) {}
     template <typename T>
     bool get(T& v) {
-        if (in_.size() - pos_ < sizeof(T)) return false;
+        if (in_.size() - pos_ < sizeof(T))
+            return false;
         std::memcpy(&v, in_.data() + pos_, sizeof(T));
         pos_ += sizeof(T);
         return true;
     }
     bool text(std::string& s, uint32_t limit) {
         uint32_t n;
-        if (!get(n) || n > limit || in_.size() - pos_ < n) return false;
+        if (!get(n) || n > limit || in_.size() - pos_ < n)
+            return false;
         s.assign(in_.data() + pos_, n);
         pos_ += n;
         return true;
     }
     size_t left() const { return in_.size() - pos_; }
 
-private:
+  private:
     std::string_view in_;
     size_t pos_ = 0;
 };
 
-bool knownType(uint8_t t) { return t >= 1 && t <= 5; }
+bool knownType(uint8_t t) {
+    return t >= 1 && t <= 5;
+}
 
 }  // namespace
 
 Result<std::string> DataPacket::encode() const {
     // What decoding would refuse is refused here, so a packet that leaves always loads.
-    if (columns.size() > MaxColumns) return Status::failure("too many columns for a data packet");
+    if (columns.size() > MaxColumns)
+        return Status::failure("too many columns for a data packet");
     for (const PacketColumn& c : columns)
         if (c.name.empty() || c.name.size() > MaxNameBytes || !utf8ToUtf16(c.name).ok())
             return Status::failure("column name '" + c.name + "' cannot go into a data packet");
@@ -95,8 +100,9 @@ Result<std::string> DataPacket::encode() const {
     for (size_t r = 0; r < rows.size(); ++r) {
         const auto& row = rows[r];
         if (row.size() != columns.size())
-            return Status::failure("row " + std::to_string(r) + " has " + std::to_string(row.size()) +
-                                   " values for " + std::to_string(columns.size()) + " columns");
+            return Status::failure("row " + std::to_string(r) + " has " +
+                                   std::to_string(row.size()) + " values for " +
+                                   std::to_string(columns.size()) + " columns");
         for (size_t c = 0; c < row.size(); ++c) {
             const Variant& v = row[c].deref();
             if (v.isNull() || v.isEmpty()) {
@@ -106,19 +112,29 @@ Result<std::string> DataPacket::encode() const {
             w.put<uint8_t>(1);
             try {
                 switch (columns[c].type) {
-                    case FieldType::Integer: w.put<int32_t>(v.toInt()); break;
-                    case FieldType::Double: w.put<double>(v.toDouble()); break;
-                    case FieldType::DateTime: w.put<double>(v.toDateTime()); break;
-                    case FieldType::Boolean: w.put<uint8_t>(v.toBool() ? 1 : 0); break;
+                    case FieldType::Integer:
+                        w.put<int32_t>(v.toInt());
+                        break;
+                    case FieldType::Double:
+                        w.put<double>(v.toDouble());
+                        break;
+                    case FieldType::DateTime:
+                        w.put<double>(v.toDateTime());
+                        break;
+                    case FieldType::Boolean:
+                        w.put<uint8_t>(v.toBool() ? 1 : 0);
+                        break;
                     case FieldType::Text: {
                         const std::string text = v.toText();
-                        if (!utf8ToUtf16(text).ok()) throw VariantError("text is not UTF-8");
+                        if (!utf8ToUtf16(text).ok())
+                            throw VariantError("text is not UTF-8");
                         w.text(text);
                         break;
                     }
                 }
             } catch (const VariantError& e) {
-                return Status::failure("column " + columns[c].name + ", row " + std::to_string(r) + ": " + e.what());
+                return Status::failure("column " + columns[c].name + ", row " + std::to_string(r) +
+                                       ": " + e.what());
             }
         }
     }
@@ -127,32 +143,40 @@ Result<std::string> DataPacket::encode() const {
 }
 
 Result<DataPacket> DataPacket::decode(std::string_view bytes) {
-    const auto damaged = [](const std::string& why) { return Status::failure("damaged data packet: " + why); };
+    const auto damaged = [](const std::string& why) {
+        return Status::failure("damaged data packet: " + why);
+    };
     if (bytes.size() < 4 + 2 + 2 + 4 + 4 + 4 || std::memcmp(bytes.data(), Signature, 4) != 0)
         return damaged("no data packet signature");
     uint32_t stored;
     std::memcpy(&stored, bytes.data() + bytes.size() - 4, 4);
     const std::string_view body = bytes.substr(0, bytes.size() - 4);
-    if (crc32(body) != stored) return damaged("checksum mismatch");
+    if (crc32(body) != stored)
+        return damaged("checksum mismatch");
 
     Reader r(body.substr(4));
     uint16_t version, flags;
     uint32_t columnCount;
-    if (!r.get(version) || !r.get(flags) || !r.get(columnCount)) return damaged("short header");
-    if (version != Version) return damaged("unsupported version " + std::to_string(version));
-    if (columnCount > MaxColumns) return damaged("too many columns");
+    if (!r.get(version) || !r.get(flags) || !r.get(columnCount))
+        return damaged("short header");
+    if (version != Version)
+        return damaged("unsupported version " + std::to_string(version));
+    if (columnCount > MaxColumns)
+        return damaged("too many columns");
     DataPacket p;
     for (uint32_t i = 0; i < columnCount; ++i) {
         uint8_t type;
         PacketColumn c;
         if (!r.get(type) || !knownType(type) || !r.text(c.name, MaxNameBytes) || c.name.empty())
             return damaged("bad column " + std::to_string(i));
-        if (!utf8ToUtf16(c.name).ok()) return damaged("column name is not text");
+        if (!utf8ToUtf16(c.name).ok())
+            return damaged("column name is not text");
         c.type = static_cast<FieldType>(type);
         p.columns.push_back(std::move(c));
     }
     uint32_t rowCount;
-    if (!r.get(rowCount)) return damaged("no row count");
+    if (!r.get(rowCount))
+        return damaged("no row count");
     // Every cell takes at least one byte: a count larger than the bytes left is a lie.
     if (columnCount == 0 ? rowCount != 0 : uint64_t{rowCount} * columnCount > r.left())
         return damaged("row count exceeds the data");
@@ -162,7 +186,8 @@ Result<DataPacket> DataPacket::decode(std::string_view bytes) {
         values.reserve(columnCount);
         for (const PacketColumn& c : p.columns) {
             uint8_t present;
-            if (!r.get(present) || present > 1) return damaged("bad cell in row " + std::to_string(row));
+            if (!r.get(present) || present > 1)
+                return damaged("bad cell in row " + std::to_string(row));
             if (!present) {
                 values.push_back(Variant::null());
                 continue;
@@ -179,7 +204,8 @@ Result<DataPacket> DataPacket::decode(std::string_view bytes) {
                 case FieldType::DateTime: {
                     double v = 0;
                     ok = r.get(v);
-                    values.push_back(c.type == FieldType::Double ? Variant(v) : Variant::dateTime(v));
+                    values.push_back(c.type == FieldType::Double ? Variant(v)
+                                                                 : Variant::dateTime(v));
                     break;
                 }
                 case FieldType::Boolean: {
@@ -195,17 +221,20 @@ Result<DataPacket> DataPacket::decode(std::string_view bytes) {
                     break;
                 }
             }
-            if (!ok) return damaged("bad value in row " + std::to_string(row) + ", column " + c.name);
+            if (!ok)
+                return damaged("bad value in row " + std::to_string(row) + ", column " + c.name);
         }
         p.rows.push_back(std::move(values));
     }
-    if (r.left() != 0) return damaged("trailing bytes");
+    if (r.left() != 0)
+        return damaged("trailing bytes");
     return p;
 }
 
 Result<Variant> DataPacket::toVariant() const {
     auto bytes = encode();
-    if (!bytes) return bytes.status();
+    if (!bytes)
+        return bytes.status();
     return Variant::bytes(std::move(bytes).value());
 }
 

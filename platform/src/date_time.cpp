@@ -32,7 +32,9 @@ void civilFromDays(int64_t z, int& y, int& m, int& d) {
 
 constexpr int64_t Epoch1899 = -25569;  // 1899-12-30 counted from 1970-01-01
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool leap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int daysIn(int y, int m) {
     static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && leap(y) ? 29 : days[m - 1];
@@ -42,15 +44,16 @@ int daysIn(int y, int m) {
 
 double encodeDateTime(const DateParts& p) {
     const double days = static_cast<double>(daysFromCivil(p.year, p.month, p.day) - Epoch1899);
-    const double time = (p.hour * 3600000.0 + p.minute * 60000.0 + p.second * 1000.0 + p.millisecond) / 86400000.0;
+    const double time =
+        (p.hour * 3600000.0 + p.minute * 60000.0 + p.second * 1000.0 + p.millisecond) / 86400000.0;
     // Before the epoch the fraction still counts forward in time, as the platform defines it.
     return days < 0 ? days - time : days + time;
 }
 
 Result<double> tryEncodeDateTime(const DateParts& p) {
     if (p.year < 1 || p.year > 9999 || p.month < 1 || p.month > 12 || p.day < 1 ||
-        p.day > daysIn(p.year, p.month) || p.hour < 0 || p.hour > 23 || p.minute < 0 || p.minute > 59 ||
-        p.second < 0 || p.second > 59 || p.millisecond < 0 || p.millisecond > 999)
+        p.day > daysIn(p.year, p.month) || p.hour < 0 || p.hour > 23 || p.minute < 0 ||
+        p.minute > 59 || p.second < 0 || p.second > 59 || p.millisecond < 0 || p.millisecond > 999)
         return Status::failure("not a valid date or time");
     return encodeDateTime(p);
 }
@@ -78,9 +81,11 @@ double currentDateTime() {
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm tm{};
     localtime_r(&t, &tm);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    return encodeDateTime({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                           static_cast<int>(ms)});
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    return encodeDateTime({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min,
+                           tm.tm_sec, static_cast<int>(ms)});
 }
 
 std::string formatYmd(double value) {
@@ -96,8 +101,8 @@ std::string formatIso(double value) {
     if (p.hour == 0 && p.minute == 0 && p.second == 0)
         std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", p.year % 10000, p.month, p.day);
     else
-        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", p.year % 10000, p.month, p.day,
-                      p.hour, p.minute, p.second);
+        std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", p.year % 10000,
+                      p.month, p.day, p.hour, p.minute, p.second);
     return buffer;
 }
 
@@ -107,21 +112,25 @@ Result<double> parseIsoDateTime(std::string_view text) {
     DateParts p;
     size_t i = 0;
     const auto number = [&](size_t digits, int& out) {
-        if (i + digits > text.size()) return false;
+        if (i + digits > text.size())
+            return false;
         out = 0;
         for (size_t k = 0; k < digits; ++k) {
             const char c = text[i + k];
-            if (c < '0' || c > '9') return false;
+            if (c < '0' || c > '9')
+                return false;
             out = out * 10 + (c - '0');
         }
         i += digits;
         return true;
     };
     const auto expect = [&](char c) {
-        if (i < text.size() && text[i] == c) return ++i, true;
+        if (i < text.size() && text[i] == c)
+            return ++i, true;
         return false;
     };
-    if (!number(4, p.year)) return Status::failure("not a date: " + std::string(text));
+    if (!number(4, p.year))
+        return Status::failure("not a date: " + std::string(text));
     if (i < text.size() && (text[i] == '-' || text[i] == '/')) {
         const char sep = text[i++];
         if (!number(2, p.month) || !expect(sep) || !number(2, p.day))
@@ -130,12 +139,15 @@ Result<double> parseIsoDateTime(std::string_view text) {
         return Status::failure("not a date: " + std::string(text));
     }
     if (i < text.size()) {
-        if (!(expect(' ') || expect('T')) || !number(2, p.hour) || !expect(':') || !number(2, p.minute))
+        if (!(expect(' ') || expect('T')) || !number(2, p.hour) || !expect(':') ||
+            !number(2, p.minute))
             return Status::failure("not a date-time: " + std::string(text));
-        if (expect(':') && !number(2, p.second)) return Status::failure("not a date-time: " + std::string(text));
+        if (expect(':') && !number(2, p.second))
+            return Status::failure("not a date-time: " + std::string(text));
         if (expect('.') && !number(3, p.millisecond))
             return Status::failure("not a date-time: " + std::string(text));
-        if (i != text.size()) return Status::failure("not a date-time: " + std::string(text));
+        if (i != text.size())
+            return Status::failure("not a date-time: " + std::string(text));
     }
     return tryEncodeDateTime(p);
 }

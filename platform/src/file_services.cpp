@@ -25,8 +25,12 @@
 namespace kadrix::platform {
 namespace {
 
-std::string why(const std::error_code& ec) { return ec.message(); }
-std::string lastError() { return std::strerror(errno); }
+std::string why(const std::error_code& ec) {
+    return ec.message();
+}
+std::string lastError() {
+    return std::strerror(errno);
+}
 
 std::string percentEncode(const std::string& path) {
     static const char* hex = "0123456789ABCDEF";
@@ -46,7 +50,8 @@ std::string percentEncode(const std::string& path) {
 std::string percentDecode(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        if (text[i] == '%' && i + 2 < text.size() &&
+            std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
             std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
             out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
             i += 2;
@@ -68,7 +73,8 @@ std::string localTimestamp() {
 
 // Renames without replacing what is at the target: EEXIST when the name is taken.
 int renameNoReplace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
     return errno;
 }
 
@@ -77,33 +83,40 @@ int renameNoReplace(const fs::path& from, const fs::path& to) {
 // `taken` reports a target that another holder took meanwhile.
 Status moveAcross(const fs::path& from, const fs::path& to, bool* taken = nullptr) {
     int error = renameNoReplace(from, to);
-    if (error == 0) return {};
+    if (error == 0)
+        return {};
     if (error == EEXIST) {
-        if (taken) *taken = true;
+        if (taken)
+            *taken = true;
         return Status::failure("cannot move " + from.string() + ": " + to.string() + " exists");
     }
-    if (error != EXDEV) return Status::failure("cannot move " + from.string() + ": " + std::strerror(error));
+    if (error != EXDEV)
+        return Status::failure("cannot move " + from.string() + ": " + std::strerror(error));
     std::error_code ec;
-    const fs::path temp = to.parent_path() / ("." + to.filename().string() + ".moving-" + std::to_string(::getpid()));
+    const fs::path temp =
+        to.parent_path() / ("." + to.filename().string() + ".moving-" + std::to_string(::getpid()));
     fs::remove_all(temp, ec);
     fs::copy(from, temp, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
     if (!ec) {
         error = renameNoReplace(temp, to);
-        if (error == EEXIST && taken) *taken = true;
+        if (error == EEXIST && taken)
+            *taken = true;
     }
     if (ec || error != 0) {
         fs::remove_all(temp, ec);
         return Status::failure("cannot move " + from.string() + " to " + to.string());
     }
     fs::remove_all(from, ec);
-    if (ec) return Status::failure("moved, but cannot remove " + from.string() + ": " + why(ec));
+    if (ec)
+        return Status::failure("moved, but cannot remove " + from.string() + ": " + why(ec));
     return {};
 }
 
 }  // namespace
 
 fs::path userTrashFolder() {
-    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data) return fs::path(data) / "Trash";
+    if (const char* data = std::getenv("XDG_DATA_HOME"); data && *data)
+        return fs::path(data) / "Trash";
     const char* home = std::getenv("HOME");
     return fs::path(home && *home ? home : "/tmp") / ".local/share/Trash";
 }
@@ -116,7 +129,8 @@ Result<TrashedFile> moveToTrash(const fs::path& path) {
     const fs::path trash = userTrashFolder();
     fs::create_directories(trash / "files", ec);
     fs::create_directories(trash / "info", ec);
-    if (ec) return Status::failure("cannot create the Trash folder " + trash.string() + ": " + why(ec));
+    if (ec)
+        return Status::failure("cannot create the Trash folder " + trash.string() + ": " + why(ec));
 
     // The record is made first and exclusively: it reserves the name in Trash/files.
     const std::string base = original.filename().string();
@@ -126,15 +140,18 @@ Result<TrashedFile> moveToTrash(const fs::path& path) {
         const std::string name = n == 1 ? base : base + "." + std::to_string(n);
         trashed.info = trash / "info" / (name + ".trashinfo");
         trashed.file = trash / "files" / name;
-        if (fs::exists(fs::symlink_status(trashed.file, ec))) continue;
+        if (fs::exists(fs::symlink_status(trashed.file, ec)))
+            continue;
         fd = ::open(trashed.info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             return Status::failure("cannot write the Trash record: " + lastError());
     }
-    if (fd < 0) return Status::failure("no free name in the Trash for " + base);
+    if (fd < 0)
+        return Status::failure("no free name in the Trash for " + base);
     const std::string record = "[Trash Info]\nPath=" + percentEncode(original.string()) +
                                "\nDeletionDate=" + localTimestamp() + "\n";
-    const bool written = ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
+    const bool written =
+        ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
     ::close(fd);
     if (!written) {
         fs::remove(trashed.info, ec);
@@ -149,24 +166,29 @@ Result<TrashedFile> moveToTrash(const fs::path& path) {
 
 Status restoreFromTrash(const TrashedFile& trashed) {
     std::ifstream in(trashed.info);
-    if (!in) return Status::failure("no Trash record " + trashed.info.string());
+    if (!in)
+        return Status::failure("no Trash record " + trashed.info.string());
     std::string line, original;
     while (std::getline(in, line))
-        if (line.rfind("Path=", 0) == 0) original = percentDecode(line.substr(5));
+        if (line.rfind("Path=", 0) == 0)
+            original = percentDecode(line.substr(5));
     in.close();
-    if (original.empty()) return Status::failure("Trash record without a path: " + trashed.info.string());
+    if (original.empty())
+        return Status::failure("Trash record without a path: " + trashed.info.string());
     std::error_code ec;
     if (fs::exists(fs::symlink_status(original, ec)))
         return Status::failure("cannot restore: " + original + " exists");
     fs::create_directories(fs::path(original).parent_path(), ec);
-    if (Status moved = moveAcross(trashed.file, original); !moved) return moved;
+    if (Status moved = moveAcross(trashed.file, original); !moved)
+        return moved;
     fs::remove(trashed.info, ec);
     return {};
 }
 
 Status openWithAssociatedProgram(const fs::path& path) {
     std::error_code ec;
-    if (!fs::exists(path, ec)) return Status::failure("cannot open " + path.string() + ": no such file");
+    if (!fs::exists(path, ec))
+        return Status::failure("cannot open " + path.string() + ": no such file");
     const char* custom = std::getenv("KADRIX_OPEN_COMMAND");
     const QString opener = QString::fromLocal8Bit(custom && *custom ? custom : "xdg-open");
     if (!QProcess::startDetached(opener, {QString::fromStdString(path.string())}))
@@ -179,7 +201,8 @@ Status removeFolderRecursive(const fs::path& folder) {
     if (!fs::is_directory(fs::symlink_status(folder, ec)))
         return Status::failure("not a folder: " + folder.string());
     fs::remove_all(folder, ec);
-    if (ec) return Status::failure("cannot remove " + folder.string() + ": " + why(ec));
+    if (ec)
+        return Status::failure("cannot remove " + folder.string() + ": " + why(ec));
     return {};
 }
 
@@ -194,9 +217,10 @@ fs::path collisionFreeName(const fs::path& folder, const fs::path& name) {
 }
 
 Result<std::vector<fs::path>> moveFilesIntoFolder(const std::vector<fs::path>& files,
-                                                 const fs::path& folder) {
+                                                  const fs::path& folder) {
     std::error_code ec;
-    if (!fs::is_directory(folder, ec)) return Status::failure("no such folder: " + folder.string());
+    if (!fs::is_directory(folder, ec))
+        return Status::failure("no such folder: " + folder.string());
     std::vector<fs::path> moved;
     for (const fs::path& file : files) {
         if (!fs::exists(fs::symlink_status(file, ec)))
@@ -210,7 +234,8 @@ Result<std::vector<fs::path>> moveFilesIntoFolder(const std::vector<fs::path>& f
                 moved.push_back(target);
                 break;
             }
-            if (!taken || attempt == 100) return status;
+            if (!taken || attempt == 100)
+                return status;
         }
     }
     return moved;
@@ -219,22 +244,27 @@ Result<std::vector<fs::path>> moveFilesIntoFolder(const std::vector<fs::path>& f
 Status copyFile(const fs::path& from, const fs::path& to, bool overwrite) {
     std::error_code ec;
     const auto sourceStatus = fs::status(from, ec);
-    if (!fs::is_regular_file(sourceStatus)) return Status::failure("cannot copy " + from.string() + ": no such file");
+    if (!fs::is_regular_file(sourceStatus))
+        return Status::failure("cannot copy " + from.string() + ": no such file");
     if (!overwrite && fs::exists(fs::symlink_status(to, ec)))
         return Status::failure("cannot copy to " + to.string() + ": the file exists");
 
     std::string temp = (to.parent_path() / ("." + to.filename().string() + ".XXXXXX")).string();
     const int out = ::mkstemp(temp.data());
-    if (out < 0) return Status::failure("cannot create a file in " + to.parent_path().string() + ": " + lastError());
+    if (out < 0)
+        return Status::failure("cannot create a file in " + to.parent_path().string() + ": " +
+                               lastError());
     const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
     bool good = in >= 0;
     char buffer[1 << 16];
     while (good) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n == 0) break;
+        if (n == 0)
+            break;
         good = n > 0 && ::write(out, buffer, static_cast<size_t>(n)) == n;
     }
-    if (in >= 0) ::close(in);
+    if (in >= 0)
+        ::close(in);
     good = ::fchmod(out, static_cast<mode_t>(sourceStatus.permissions()) & 07777) == 0 && good;
     good = ::fsync(out) == 0 && good;  // on disk before the name says the copy is there
     good = ::close(out) == 0 && good;
@@ -243,33 +273,40 @@ Status copyFile(const fs::path& from, const fs::path& to, bool overwrite) {
         return Status::failure("cannot copy " + from.string() + " to " + to.string());
     }
     // Without overwrite the link fails when the target appeared meanwhile: never replaced.
-    const int placed = overwrite ? ::rename(temp.c_str(), to.c_str()) : ::link(temp.c_str(), to.c_str());
+    const int placed =
+        overwrite ? ::rename(temp.c_str(), to.c_str()) : ::link(temp.c_str(), to.c_str());
     const int placeError = errno;
-    if (!overwrite || placed != 0) ::unlink(temp.c_str());
+    if (!overwrite || placed != 0)
+        ::unlink(temp.c_str());
     if (placed != 0)
         return Status::failure("cannot copy to " + to.string() + ": " + std::strerror(placeError));
     return {};
 }
 
 Result<uint32_t> fileAttributes(const fs::path& path) {
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return Status::failure("no such file: " + path.string());
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return Status::failure("no such file: " + path.string());
     return (st.st_mode & S_IWUSR) ? attr::Archive : attr::ReadOnly;
 }
 
 Status setFileAttributes(const fs::path& path, uint32_t attributes) {
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return Status::failure("no such file: " + path.string());
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return Status::failure("no such file: " + path.string());
     mode_t mode = st.st_mode & 07777;
-    mode = (attributes & attr::ReadOnly) ? mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH) : mode | S_IWUSR;
+    mode = (attributes & attr::ReadOnly) ? mode & ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH)
+                                         : mode | S_IWUSR;
     if (::chmod(path.c_str(), mode) != 0)
-        return Status::failure("cannot change the attributes of " + path.string() + ": " + lastError());
+        return Status::failure("cannot change the attributes of " + path.string() + ": " +
+                               lastError());
     return {};
 }
 
 bool isFileInUse(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return true;
+    if (fd < 0)
+        return true;
     const bool locked = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     ::close(fd);  // also drops the shared lock
     return locked;
@@ -277,7 +314,8 @@ bool isFileInUse(const fs::path& path) {
 
 Result<ExclusiveFileLock> ExclusiveFileLock::acquire(const fs::path& path) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return Status::failure("cannot open " + path.string() + " for writing: " + lastError());
+    if (fd < 0)
+        return Status::failure("cannot open " + path.string() + " for writing: " + lastError());
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return Status::failure("file is locked by another writer: " + path.string());
@@ -289,7 +327,9 @@ Result<ExclusiveFileLock> ExclusiveFileLock::acquire(const fs::path& path) {
     return ExclusiveFileLock(fd);
 }
 
-ExclusiveFileLock::ExclusiveFileLock(ExclusiveFileLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+ExclusiveFileLock::ExclusiveFileLock(ExclusiveFileLock&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
 
 ExclusiveFileLock& ExclusiveFileLock::operator=(ExclusiveFileLock&& other) noexcept {
     if (this != &other) {
@@ -300,13 +340,16 @@ ExclusiveFileLock& ExclusiveFileLock::operator=(ExclusiveFileLock&& other) noexc
     return *this;
 }
 
-ExclusiveFileLock::~ExclusiveFileLock() { unlock(); }
+ExclusiveFileLock::~ExclusiveFileLock() {
+    unlock();
+}
 
 Status ExclusiveFileLock::write(const void* data, size_t size) {
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         const ssize_t n = ::write(fd_, p, size);
-        if (n <= 0) return Status::failure("cannot write: " + lastError());
+        if (n <= 0)
+            return Status::failure("cannot write: " + lastError());
         p += n;
         size -= static_cast<size_t>(n);
     }
@@ -314,7 +357,8 @@ Status ExclusiveFileLock::write(const void* data, size_t size) {
 }
 
 void ExclusiveFileLock::unlock() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0)
+        ::close(fd_);
     fd_ = -1;
 }
 
@@ -326,8 +370,10 @@ std::string hostProgramFolder() {
 std::string currentFolder() {
     std::error_code ec;
     std::string folder = fs::current_path(ec).string();
-    if (ec) return {};
-    if (folder.empty() || folder.back() != '/') folder += '/';
+    if (ec)
+        return {};
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
     return folder;
 }
 

@@ -158,7 +158,8 @@ Result<VersionRecord> readVersionRecord(const std::string& path) {
         return Status::failure(path + " is not a 64-bit little-endian ELF file");
     for (size_t i = 0; i < header.e_phnum; ++i) {
         // Checked without sums that could wrap on a crafted header.
-        if (header.e_phoff > bytes.size() || i > (bytes.size() - header.e_phoff) / sizeof(Elf64_Phdr) ||
+        if (header.e_phoff > bytes.size() ||
+            i > (bytes.size() - header.e_phoff) / sizeof(Elf64_Phdr) ||
             bytes.size() - header.e_phoff - i * sizeof(Elf64_Phdr) < sizeof(Elf64_Phdr))
             return Status::failure(path + " is truncated");
         const size_t at = header.e_phoff + i * sizeof(Elf64_Phdr);

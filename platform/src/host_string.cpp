@@ -14,16 +14,21 @@ struct KxHostStringData {
 };
 
 namespace {
-char* payload(KxHostString s) { return reinterpret_cast<char*>(s + 1); }
+char* payload(KxHostString s) {
+    return reinterpret_cast<char*>(s + 1);
+}
 }  // namespace
 
 extern "C" {
 
 KxHostString kx_hstr_new(const char* bytes, size_t length) {
-    if (length == 0 || bytes == nullptr) return nullptr;
-    if (length > UINT32_MAX - sizeof(KxHostStringData) - 1) return nullptr;
+    if (length == 0 || bytes == nullptr)
+        return nullptr;
+    if (length > UINT32_MAX - sizeof(KxHostStringData) - 1)
+        return nullptr;
     void* block = std::malloc(sizeof(KxHostStringData) + length + 1);
-    if (!block) throw std::bad_alloc();
+    if (!block)
+        throw std::bad_alloc();
     auto* s = new (block) KxHostStringData{{1}, static_cast<uint32_t>(length)};
     std::memcpy(payload(s), bytes, length);
     payload(s)[length] = '\0';
@@ -31,7 +36,8 @@ KxHostString kx_hstr_new(const char* bytes, size_t length) {
 }
 
 void kx_hstr_addref(KxHostString text) {
-    if (text) text->refs.fetch_add(1, std::memory_order_relaxed);
+    if (text)
+        text->refs.fetch_add(1, std::memory_order_relaxed);
 }
 
 void kx_hstr_release(KxHostString text) {
@@ -42,7 +48,8 @@ void kx_hstr_release(KxHostString text) {
 }
 
 void kx_hstr_assign(KxHostString* target, KxHostString value) {
-    if (!target || *target == value) return;
+    if (!target || *target == value)
+        return;
     kx_hstr_addref(value);
     KxHostString old = *target;
     *target = value;
@@ -50,16 +57,21 @@ void kx_hstr_assign(KxHostString* target, KxHostString value) {
 }
 
 void kx_hstr_set(KxHostString* target, const char* bytes, size_t length) {
-    if (!target) return;
+    if (!target)
+        return;
     KxHostString fresh = kx_hstr_new(bytes, length);
     KxHostString old = *target;
     *target = fresh;
     kx_hstr_release(old);
 }
 
-const char* kx_hstr_data(KxHostString text) { return text ? payload(text) : ""; }
+const char* kx_hstr_data(KxHostString text) {
+    return text ? payload(text) : "";
+}
 
-size_t kx_hstr_length(KxHostString text) { return text ? text->length : 0; }
+size_t kx_hstr_length(KxHostString text) {
+    return text ? text->length : 0;
+}
 
 int32_t kx_hstr_refcount(KxHostString text) {
     return text ? text->refs.load(std::memory_order_relaxed) : 0;
@@ -75,7 +87,8 @@ HostString HostString::fromBytes(std::string_view cp936) {
 
 Result<HostString> HostString::fromUtf8(std::string_view utf8) {
     auto bytes = utf8ToCp936(utf8);
-    if (!bytes) return bytes.status();
+    if (!bytes)
+        return bytes.status();
     return fromBytes(*bytes);
 }
 
@@ -90,8 +103,12 @@ HostString HostString::adopt(KxHostString handle) {
     return s;
 }
 
-HostString::HostString(const HostString& other) : rep_(other.rep_) { kx_hstr_addref(rep_); }
-HostString::HostString(HostString&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
+HostString::HostString(const HostString& other) : rep_(other.rep_) {
+    kx_hstr_addref(rep_);
+}
+HostString::HostString(HostString&& other) noexcept : rep_(other.rep_) {
+    other.rep_ = nullptr;
+}
 
 HostString& HostString::operator=(const HostString& other) {
     kx_hstr_assign(&rep_, other.rep_);
@@ -107,11 +124,17 @@ HostString& HostString::operator=(HostString&& other) noexcept {
     return *this;
 }
 
-HostString::~HostString() { kx_hstr_release(rep_); }
+HostString::~HostString() {
+    kx_hstr_release(rep_);
+}
 
-std::string_view HostString::bytes() const { return {kx_hstr_data(rep_), kx_hstr_length(rep_)}; }
+std::string_view HostString::bytes() const {
+    return {kx_hstr_data(rep_), kx_hstr_length(rep_)};
+}
 
-Result<std::string> HostString::toUtf8() const { return cp936ToUtf8(bytes()); }
+Result<std::string> HostString::toUtf8() const {
+    return cp936ToUtf8(bytes());
+}
 
 KxHostString HostString::release() {
     KxHostString h = rep_;

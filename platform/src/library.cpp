@@ -12,7 +12,8 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string folderOf(const std::string& file) {
-    if (file.empty()) return {};
+    if (file.empty())
+        return {};
     return fs::path(file).parent_path().string();
 }
 
@@ -33,11 +34,14 @@ std::string moduleFileName(const void* addressInModule) {
 std::vector<std::string> librarySearchFolders(const void* addressInCaller) {
     std::vector<std::string> folders;
     std::string program = hostProgramFolder();
-    if (!program.empty() && program.back() == '/') program.pop_back();
-    if (!program.empty()) folders.push_back(program);
+    if (!program.empty() && program.back() == '/')
+        program.pop_back();
+    if (!program.empty())
+        folders.push_back(program);
     if (addressInCaller) {
         std::string own = folderOf(moduleFileName(addressInCaller));
-        if (!own.empty() && own != program) folders.push_back(own);
+        if (!own.empty() && own != program)
+            folders.push_back(own);
     }
     return folders;
 }
@@ -48,7 +52,8 @@ Result<SharedLibrary> SharedLibrary::load(std::string_view fileName) {
 
 Result<SharedLibrary> SharedLibrary::load(std::string_view fileName, const void* addressInCaller) {
     const std::string name(fileName);
-    if (name.empty()) return Status::failure("no library file name given");
+    if (name.empty())
+        return Status::failure("no library file name given");
     std::vector<std::string> candidates;
     if (name.find('/') != std::string::npos) {
         candidates.push_back(name);
@@ -56,7 +61,8 @@ Result<SharedLibrary> SharedLibrary::load(std::string_view fileName, const void*
         for (const std::string& folder : librarySearchFolders(addressInCaller)) {
             std::error_code ec;
             const fs::path candidate = fs::path(folder) / name;
-            if (fs::exists(candidate, ec)) candidates.push_back(candidate.string());
+            if (fs::exists(candidate, ec))
+                candidates.push_back(candidate.string());
         }
         candidates.push_back(name);  // the dynamic loader's own path
     }
@@ -70,7 +76,8 @@ Result<SharedLibrary> SharedLibrary::load(std::string_view fileName, const void*
             return library;
         }
         const char* error = dlerror();
-        if (why.empty()) why = error ? error : "unknown error";  // the nearest candidate tells most
+        if (why.empty())
+            why = error ? error : "unknown error";  // the nearest candidate tells most
     }
     return Status::failure("cannot load library " + name + ": " + why);
 }
@@ -90,15 +97,19 @@ SharedLibrary& SharedLibrary::operator=(SharedLibrary&& other) noexcept {
     return *this;
 }
 
-SharedLibrary::~SharedLibrary() { unload(); }
+SharedLibrary::~SharedLibrary() {
+    unload();
+}
 
 void SharedLibrary::unload() {
-    if (handle_) dlclose(handle_);
+    if (handle_)
+        dlclose(handle_);
     handle_ = nullptr;
 }
 
 void* SharedLibrary::entry(std::string_view name) const {
-    if (!handle_) return nullptr;
+    if (!handle_)
+        return nullptr;
     return dlsym(handle_, std::string(name).c_str());
 }
 
@@ -132,8 +143,12 @@ void* kx_library_entry(void* library, const char* name) {
     return entry;
 }
 
-void kx_free_library(void* library) { delete static_cast<kadrix::platform::SharedLibrary*>(library); }
+void kx_free_library(void* library) {
+    delete static_cast<kadrix::platform::SharedLibrary*>(library);
+}
 
-const char* kx_library_error(void) { return lastLibraryError.c_str(); }
+const char* kx_library_error(void) {
+    return lastLibraryError.c_str();
+}
 
 }  // extern "C"

@@ -11,10 +11,11 @@ namespace kadrix::platform {
 
 // Turns what the window manager asks of the Qt window into the platform's messages.
 class MessageWindowFilter : public QObject {
-public:
-    explicit MessageWindowFilter(std::shared_ptr<MessageWindow::Slot> slot) : slot_(std::move(slot)) {}
+  public:
+    explicit MessageWindowFilter(std::shared_ptr<MessageWindow::Slot> slot)
+        : slot_(std::move(slot)) {}
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         switch (event->type()) {
             case QEvent::Close:
@@ -29,11 +30,12 @@ protected:
             case QEvent::NonClientAreaMouseButtonPress:
                 dispatch(Message{msg::NcLButtonDown, 0, 0});
                 return false;
-            default: return QObject::eventFilter(watched, event);
+            default:
+                return QObject::eventFilter(watched, event);
         }
     }
 
-private:
+  private:
     // The handler may destroy the window and this filter with it: nothing of ours is touched
     // after the dispatch, which holds its own reference to the slot.
     void dispatch(const Message& m) {
@@ -56,13 +58,18 @@ MessageWindow::MessageWindow(QWidget* widget, Handler handler)
 MessageWindow::~MessageWindow() {
     slot_->alive = false;
     slot_->handler.reset();
-    if (filter_ && slot_->widget) slot_->widget->removeEventFilter(filter_.get());
+    if (filter_ && slot_->widget)
+        slot_->widget->removeEventFilter(filter_.get());
     WindowTable::instance().remove(slot_->handle);
 }
 
-KxHwnd MessageWindow::handle() const { return slot_->handle; }
+KxHwnd MessageWindow::handle() const {
+    return slot_->handle;
+}
 
-QWidget* MessageWindow::widget() const { return slot_->widget.data(); }
+QWidget* MessageWindow::widget() const {
+    return slot_->widget.data();
+}
 
 void MessageWindow::setHandler(Handler handler) {
     slot_->handler = handler ? std::make_shared<const Handler>(std::move(handler)) : nullptr;

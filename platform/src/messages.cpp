@@ -21,12 +21,13 @@ struct PostedMessage : QEvent {
 
 // Lives on the user-interface thread and delivers queued messages in the order they were posted.
 class PostedMessageReceiver : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     void customEvent(QEvent* event) override {
-        if (event->type() != PostedMessageType) return;
+        if (event->type() != PostedMessageType)
+            return;
         auto* posted = static_cast<PostedMessage*>(event);
         if (auto slot = WindowTable::instance().find(posted->handle))
             dispatchMessage(slot, posted->message);
@@ -43,9 +44,11 @@ QObject* postedMessageReceiver() {
     static std::mutex mutex;
     std::lock_guard lock(mutex);
     QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return nullptr;
+    if (!app)
+        return nullptr;
     if (!current || current->parent() != app) {
-        if (QThread::currentThread() != app->thread()) return nullptr;
+        if (QThread::currentThread() != app->thread())
+            return nullptr;
         auto* fresh = new PostedMessageReceiver;
         fresh->moveToThread(app->thread());
         fresh->setParent(app);
@@ -70,26 +73,34 @@ extern "C" {
 
 KxLResult kx_send_message(KxHwnd window, uint32_t message, KxWParam wParam, KxLParam lParam) {
     auto slot = WindowTable::instance().find(window);
-    if (!slot) return 0;
+    if (!slot)
+        return 0;
     const Message m{message, wParam, lParam};
-    if (onUserInterfaceThread()) return dispatchMessage(slot, m);
+    if (onUserInterfaceThread())
+        return dispatchMessage(slot, m);
     // A send from another thread runs on the window's thread, the sender waiting for it.
     KxLResult result = 0;
     QObject* target = postedMessageReceiver();
-    if (!target) return 0;
+    if (!target)
+        return 0;
     QMetaObject::invokeMethod(
         target, [&] { result = dispatchMessage(slot, m); }, Qt::BlockingQueuedConnection);
     return result;
 }
 
 int kx_post_message(KxHwnd window, uint32_t message, KxWParam wParam, KxLParam lParam) {
-    if (!WindowTable::instance().find(window)) return 0;
+    if (!WindowTable::instance().find(window))
+        return 0;
     QObject* target = postedMessageReceiver();
-    if (!target) return 0;
-    QCoreApplication::postEvent(target, new PostedMessage(window, Message{message, wParam, lParam}));
+    if (!target)
+        return 0;
+    QCoreApplication::postEvent(target,
+                                new PostedMessage(window, Message{message, wParam, lParam}));
     return 1;
 }
 
-int kx_is_window(KxHwnd window) { return WindowTable::instance().find(window) ? 1 : 0; }
+int kx_is_window(KxHwnd window) {
+    return WindowTable::instance().find(window) ? 1 : 0;
+}
 
 }  // extern "C"

@@ -17,7 +17,9 @@ std::shared_ptr<ModalHandler>& currentHandler() {
     return h;
 }
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 }  // namespace
 
@@ -46,30 +48,49 @@ ModalAnswer QtModalHandler::answer(const ModalQuestion& question) {
     using K = ModalQuestion::Kind;
     ModalAnswer a;
     switch (question.kind) {
-        case K::Information: QMessageBox::information(nullptr, QString(), q(question.text)); a.code = 1; break;
-        case K::Warning: QMessageBox::warning(nullptr, QString(), q(question.text)); a.code = 1; break;
+        case K::Information:
+            QMessageBox::information(nullptr, QString(), q(question.text));
+            a.code = 1;
+            break;
+        case K::Warning:
+            QMessageBox::warning(nullptr, QString(), q(question.text));
+            a.code = 1;
+            break;
         case K::Confirm:
-            a.code = QMessageBox::question(nullptr, QString(), q(question.text)) == QMessageBox::Yes ? 1 : 0;
+            a.code = QMessageBox::question(nullptr, QString(), q(question.text)) == QMessageBox::Yes
+                         ? 1
+                         : 0;
             break;
         case K::ConfirmEx: {
-            const auto b = QMessageBox::question(nullptr, QString(), q(question.text),
-                                                 QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            const auto b =
+                QMessageBox::question(nullptr, QString(), q(question.text),
+                                      QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             a.code = b == QMessageBox::Yes ? 6 : b == QMessageBox::No ? 7 : 2;
             break;
         }
-        case K::ChooseFolder: a.text = QFileDialog::getExistingDirectory(nullptr, q(question.text), q(question.initial)).toStdString(); break;
+        case K::ChooseFolder:
+            a.text =
+                QFileDialog::getExistingDirectory(nullptr, q(question.text), q(question.initial))
+                    .toStdString();
+            break;
         case K::OpenFile:
-            a.text = QFileDialog::getOpenFileName(nullptr, q(question.text), q(question.initial), q(question.filter)).toStdString();
+            a.text = QFileDialog::getOpenFileName(nullptr, q(question.text), q(question.initial),
+                                                  q(question.filter))
+                         .toStdString();
             break;
         case K::SaveFile:
-            a.text = QFileDialog::getSaveFileName(nullptr, q(question.text), q(question.initial), q(question.filter)).toStdString();
+            a.text = QFileDialog::getSaveFileName(nullptr, q(question.text), q(question.initial),
+                                                  q(question.filter))
+                         .toStdString();
             break;
         case K::ChooseColor: {
             const uint32_t c = question.color;
-            const QColor chosen = QColorDialog::getColor(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+            const QColor chosen =
+                QColorDialog::getColor(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
             if (chosen.isValid()) {
                 a.accepted = true;
-                a.color = static_cast<uint32_t>(chosen.red()) | static_cast<uint32_t>(chosen.green()) << 8 |
+                a.color = static_cast<uint32_t>(chosen.red()) |
+                          static_cast<uint32_t>(chosen.green()) << 8 |
                           static_cast<uint32_t>(chosen.blue()) << 16;
             }
             return a;
@@ -81,7 +102,8 @@ ModalAnswer QtModalHandler::answer(const ModalQuestion& question) {
             return a;
         }
     }
-    if (question.kind == K::ChooseFolder || question.kind == K::OpenFile || question.kind == K::SaveFile)
+    if (question.kind == K::ChooseFolder || question.kind == K::OpenFile ||
+        question.kind == K::SaveFile)
         a.accepted = !a.text.empty();
     return a;
 }
@@ -99,7 +121,8 @@ ModalAnswer ScriptedModalHandler::answer(const ModalQuestion& question) {
         script_.pop_front();
     } else if (question.kind == ModalQuestion::Kind::ConfirmEx) {
         a.code = 2;  // cancel
-    } else if (question.kind == ModalQuestion::Kind::Information || question.kind == ModalQuestion::Kind::Warning) {
+    } else if (question.kind == ModalQuestion::Kind::Information ||
+               question.kind == ModalQuestion::Kind::Warning) {
         a.code = 1;  // a message box only has its OK button
     }
     asked_.push_back({question.kind, question.text, a});

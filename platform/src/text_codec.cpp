@@ -10,10 +10,11 @@ namespace {
 
 // One conversion descriptor per direction and thread, reset before every use.
 class Converter {
-public:
+  public:
     Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
     ~Converter() {
-        if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+        if (cd_ != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd_);
     }
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
@@ -31,15 +32,17 @@ public:
             size_t dstLeft = out.size() - done;
             size_t rc = iconv(cd_, &src, &srcLeft, &dst, &dstLeft);
             done = out.size() - dstLeft;
-            if (rc != static_cast<size_t>(-1)) break;
+            if (rc != static_cast<size_t>(-1))
+                break;
             if (errno == E2BIG) {
                 out.resize(out.size() * 2);
                 continue;
             }
             const size_t offset = in.size() - srcLeft;
-            return Status::failure(std::string(what) + ": " +
-                                   (errno == EINVAL ? "incomplete character" : "invalid character") +
-                                   " at byte " + std::to_string(offset));
+            return Status::failure(
+                std::string(what) + ": " +
+                (errno == EINVAL ? "incomplete character" : "invalid character") + " at byte " +
+                std::to_string(offset));
         }
         // glibc converts some characters "approximately" only with //TRANSLIT; without it an
         // unconvertible character is EILSEQ above, so what is left here is exact.
@@ -47,7 +50,7 @@ public:
         return out;
     }
 
-private:
+  private:
     iconv_t cd_;
 };
 
@@ -76,12 +79,15 @@ bool nextCodePoint(std::string_view s, size_t& i, char32_t& cp) {
     } else {
         return false;
     }
-    if (i + n > s.size()) return false;
+    if (i + n > s.size())
+        return false;
     for (size_t k = 1; k < n; ++k) {
-        if ((b(i + k) & 0xC0) != 0x80) return false;
+        if ((b(i + k) & 0xC0) != 0x80)
+            return false;
         cp = (cp << 6) | (b(i + k) & 0x3F);
     }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return false;
     i += n;
     return true;
 }
@@ -154,13 +160,15 @@ Result<std::string> utf16ToUtf8(std::u16string_view utf16) {
 std::string asciiLower(std::string_view text) {
     std::string out(text);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
     return out;
 }
 
 Result<size_t> cp936Length(std::string_view utf8) {
     auto encoded = utf8ToCp936(utf8);
-    if (!encoded) return encoded.status();
+    if (!encoded)
+        return encoded.status();
     return encoded->size();
 }
 

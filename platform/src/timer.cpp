@@ -24,7 +24,8 @@ struct Timer::Impl {
 Timer::Timer() : impl_(std::make_unique<Impl>()) {
     impl_->timer.setInterval(1000);
     QObject::connect(&impl_->timer, &QTimer::timeout, [impl = impl_.get()] {
-        if (impl->handler) impl->handler();
+        if (impl->handler)
+            impl->handler();
     });
 }
 
@@ -35,22 +36,28 @@ void Timer::setInterval(int milliseconds) {
     impl_->apply();
 }
 
-int Timer::interval() const { return impl_->timer.interval(); }
+int Timer::interval() const {
+    return impl_->timer.interval();
+}
 
 void Timer::setEnabled(bool enabled) {
     impl_->enabled = enabled;
     impl_->apply();
 }
 
-bool Timer::enabled() const { return impl_->enabled; }
+bool Timer::enabled() const {
+    return impl_->enabled;
+}
 
-void Timer::setOnTimer(std::function<void()> handler) { impl_->handler = std::move(handler); }
+void Timer::setOnTimer(std::function<void()> handler) {
+    impl_->handler = std::move(handler);
+}
 
 namespace {
 
 // The hooks run when the user-interface thread's dispatcher is about to wait for events.
 class IdleHooks {
-public:
+  public:
     static IdleHooks& instance() {
         static IdleHooks hooks;
         return hooks;
@@ -64,23 +71,28 @@ public:
 
     void remove(int id) { hooks_.erase(id); }
 
-private:
+  private:
     void attach() {
         QCoreApplication* app = QCoreApplication::instance();
-        QAbstractEventDispatcher* dispatcher = app ? QAbstractEventDispatcher::instance(app->thread()) : nullptr;
-        if (!dispatcher || dispatcher == attachedTo_) return;
+        QAbstractEventDispatcher* dispatcher =
+            app ? QAbstractEventDispatcher::instance(app->thread()) : nullptr;
+        if (!dispatcher || dispatcher == attachedTo_)
+            return;
         QObject::disconnect(connection_);
-        connection_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { run(); });
+        connection_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
+                                       [this] { run(); });
         attachedTo_ = dispatcher;
     }
 
     void run() {
-        if (running_) return;  // a hook that runs a nested loop does not run the hooks again
+        if (running_)
+            return;  // a hook that runs a nested loop does not run the hooks again
         running_ = true;
         // Hooks may add or remove hooks: walk by id, looking each one up again.
         for (int id = 0;;) {
             auto it = hooks_.upper_bound(id);
-            if (it == hooks_.end()) break;
+            if (it == hooks_.end())
+                break;
             id = it->first;
             std::function<void()> hook = it->second;
             hook();
@@ -97,8 +109,11 @@ private:
 
 }  // namespace
 
-IdleHook::IdleHook(std::function<void()> onIdle) : id_(IdleHooks::instance().add(std::move(onIdle))) {}
+IdleHook::IdleHook(std::function<void()> onIdle)
+    : id_(IdleHooks::instance().add(std::move(onIdle))) {}
 
-IdleHook::~IdleHook() { IdleHooks::instance().remove(id_); }
+IdleHook::~IdleHook() {
+    IdleHooks::instance().remove(id_);
+}
 
 }  // namespace kadrix::platform

@@ -19,7 +19,8 @@ std::string_view trimmed(std::string_view s) {
 
 std::optional<int32_t> parseInt(std::string_view text) {
     const std::string s(trimmed(text));
-    if (s.empty()) return std::nullopt;
+    if (s.empty())
+        return std::nullopt;
     errno = 0;
     char* end = nullptr;
     const long long v = std::strtoll(s.c_str(), &end, 10);
@@ -31,21 +32,25 @@ std::optional<int32_t> parseInt(std::string_view text) {
 
 std::optional<double> parseDouble(std::string_view text) {
     const std::string s(trimmed(text));
-    if (s.empty()) return std::nullopt;
+    if (s.empty())
+        return std::nullopt;
     // Read with the point as decimal separator whatever the locale.
     std::optional<double> result;
     locale_t c = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(0));
     char* end = nullptr;
     const double v = strtod_l(s.c_str(), &end, c);
-    if (end && *end == '\0' && std::isfinite(v)) result = v;
+    if (end && *end == '\0' && std::isfinite(v))
+        result = v;
     freelocale(c);
     return result;
 }
 
 std::optional<int32_t> roundToInt(double d) {
-    if (!std::isfinite(d)) return std::nullopt;
+    if (!std::isfinite(d))
+        return std::nullopt;
     const double r = std::nearbyint(d);  // halves to even
-    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max()) return std::nullopt;
+    if (r < std::numeric_limits<int32_t>::min() || r > std::numeric_limits<int32_t>::max())
+        return std::nullopt;
     return static_cast<int32_t>(r);
 }
 
@@ -83,9 +88,11 @@ VariantArray::Bound VariantArray::bound(int dimension) const {
 }
 
 const Variant& VariantArray::at(int32_t index) const {
-    if (dimensions() != 1) throw VariantError("array is not one-dimensional");
+    if (dimensions() != 1)
+        throw VariantError("array is not one-dimensional");
     const int64_t k = int64_t{index} - bounds_[0].low;
-    if (k < 0 || k >= bounds_[0].count) throw VariantError("array index " + std::to_string(index) + " out of bounds");
+    if (k < 0 || k >= bounds_[0].count)
+        throw VariantError("array index " + std::to_string(index) + " out of bounds");
     return items_[static_cast<size_t>(k)];
 }
 
@@ -94,11 +101,13 @@ Variant& VariantArray::at(int32_t index) {
 }
 
 const Variant& VariantArray::at(int32_t row, int32_t column) const {
-    if (dimensions() != 2) throw VariantError("array is not two-dimensional");
+    if (dimensions() != 2)
+        throw VariantError("array is not two-dimensional");
     const int64_t r = int64_t{row} - bounds_[0].low;
     const int64_t c = int64_t{column} - bounds_[1].low;
     if (r < 0 || r >= bounds_[0].count || c < 0 || c >= bounds_[1].count)
-        throw VariantError("array index (" + std::to_string(row) + ", " + std::to_string(column) + ") out of bounds");
+        throw VariantError("array index (" + std::to_string(row) + ", " + std::to_string(column) +
+                           ") out of bounds");
     return items_[static_cast<size_t>(r * bounds_[1].count + c)];
 }
 
@@ -107,9 +116,11 @@ Variant& VariantArray::at(int32_t row, int32_t column) {
 }
 
 bool operator==(const VariantArray& a, const VariantArray& b) {
-    if (a.bounds_.size() != b.bounds_.size()) return false;
+    if (a.bounds_.size() != b.bounds_.size())
+        return false;
     for (size_t i = 0; i < a.bounds_.size(); ++i)
-        if (a.bounds_[i].low != b.bounds_[i].low || a.bounds_[i].count != b.bounds_[i].count) return false;
+        if (a.bounds_[i].low != b.bounds_[i].low || a.bounds_[i].count != b.bounds_[i].count)
+            return false;
     return a.items_ == b.items_;
 }
 
@@ -121,9 +132,11 @@ Variant::Variant(double d) : kind_(Kind::Double), double_(d) {}
 Variant::Variant(const char* text) : kind_(Kind::Text), text_(new std::string(text ? text : "")) {}
 Variant::Variant(std::string text) : kind_(Kind::Text), text_(new std::string(std::move(text))) {}
 Variant::Variant(std::string_view text) : kind_(Kind::Text), text_(new std::string(text)) {}
-Variant::Variant(VariantArray array) : kind_(Kind::Array), array_(new VariantArray(std::move(array))) {}
+Variant::Variant(VariantArray array)
+    : kind_(Kind::Array), array_(new VariantArray(std::move(array))) {}
 Variant::Variant(ObjectRef object) : kind_(object ? Kind::Object : Kind::Null) {
-    if (object) object_ = new ObjectRef(std::move(object));
+    if (object)
+        object_ = new ObjectRef(std::move(object));
 }
 
 Variant Variant::null() {
@@ -151,8 +164,12 @@ Variant Variant::ref(Variant& cell) {
     return v;
 }
 
-Variant::Variant(const Variant& other) { copyFrom(other); }
-Variant::Variant(Variant&& other) noexcept { moveFrom(std::move(other)); }
+Variant::Variant(const Variant& other) {
+    copyFrom(other);
+}
+Variant::Variant(Variant&& other) noexcept {
+    moveFrom(std::move(other));
+}
 
 Variant& Variant::operator=(const Variant& other) {
     if (this != &other) {
@@ -172,15 +189,24 @@ Variant& Variant::operator=(Variant&& other) noexcept {
     return *this;
 }
 
-Variant::~Variant() { destroy(); }
+Variant::~Variant() {
+    destroy();
+}
 
 void Variant::destroy() {
     switch (kind_) {
         case Kind::Text:
-        case Kind::Bytes: delete text_; break;
-        case Kind::Array: delete array_; break;
-        case Kind::Object: delete object_; break;
-        default: break;
+        case Kind::Bytes:
+            delete text_;
+            break;
+        case Kind::Array:
+            delete array_;
+            break;
+        case Kind::Object:
+            delete object_;
+            break;
+        default:
+            break;
     }
     kind_ = Kind::Empty;
 }
@@ -188,58 +214,99 @@ void Variant::destroy() {
 void Variant::copyFrom(const Variant& o) {
     kind_ = o.kind_;
     switch (o.kind_) {
-        case Kind::Bool: bool_ = o.bool_; break;
-        case Kind::Int: int_ = o.int_; break;
+        case Kind::Bool:
+            bool_ = o.bool_;
+            break;
+        case Kind::Int:
+            int_ = o.int_;
+            break;
         case Kind::Double:
-        case Kind::DateTime: double_ = o.double_; break;
+        case Kind::DateTime:
+            double_ = o.double_;
+            break;
         case Kind::Text:
-        case Kind::Bytes: text_ = new std::string(*o.text_); break;
-        case Kind::Array: array_ = new VariantArray(*o.array_); break;
-        case Kind::Object: object_ = new ObjectRef(*o.object_); break;
-        case Kind::Ref: ref_ = o.ref_; break;
-        default: break;
+        case Kind::Bytes:
+            text_ = new std::string(*o.text_);
+            break;
+        case Kind::Array:
+            array_ = new VariantArray(*o.array_);
+            break;
+        case Kind::Object:
+            object_ = new ObjectRef(*o.object_);
+            break;
+        case Kind::Ref:
+            ref_ = o.ref_;
+            break;
+        default:
+            break;
     }
 }
 
 void Variant::moveFrom(Variant&& o) noexcept {
     kind_ = o.kind_;
     switch (o.kind_) {
-        case Kind::Bool: bool_ = o.bool_; break;
-        case Kind::Int: int_ = o.int_; break;
+        case Kind::Bool:
+            bool_ = o.bool_;
+            break;
+        case Kind::Int:
+            int_ = o.int_;
+            break;
         case Kind::Double:
-        case Kind::DateTime: double_ = o.double_; break;
+        case Kind::DateTime:
+            double_ = o.double_;
+            break;
         case Kind::Text:
-        case Kind::Bytes: text_ = o.text_; break;
-        case Kind::Array: array_ = o.array_; break;
-        case Kind::Object: object_ = o.object_; break;
-        case Kind::Ref: ref_ = o.ref_; break;
-        default: break;
+        case Kind::Bytes:
+            text_ = o.text_;
+            break;
+        case Kind::Array:
+            array_ = o.array_;
+            break;
+        case Kind::Object:
+            object_ = o.object_;
+            break;
+        case Kind::Ref:
+            ref_ = o.ref_;
+            break;
+        default:
+            break;
     }
     o.kind_ = Kind::Empty;
 }
 
-const Variant& Variant::deref() const { return kind_ == Kind::Ref ? *ref_ : *this; }
-Variant& Variant::deref() { return kind_ == Kind::Ref ? *ref_ : *this; }
+const Variant& Variant::deref() const {
+    return kind_ == Kind::Ref ? *ref_ : *this;
+}
+Variant& Variant::deref() {
+    return kind_ == Kind::Ref ? *ref_ : *this;
+}
 
 std::string Variant::toText() const {
     const Variant& v = deref();
     switch (v.kind_) {
         case Kind::Empty:
-        case Kind::Null: return {};
-        case Kind::Bool: return v.bool_ ? "True" : "False";
-        case Kind::Int: return std::to_string(v.int_);
+        case Kind::Null:
+            return {};
+        case Kind::Bool:
+            return v.bool_ ? "True" : "False";
+        case Kind::Int:
+            return std::to_string(v.int_);
         case Kind::Double: {
             char buffer[40];
             std::snprintf(buffer, sizeof buffer, "%.15g", v.double_);
             std::string s = buffer;
             for (char& c : s)
-                if (c == ',') c = '.';  // whatever the locale
+                if (c == ',')
+                    c = '.';  // whatever the locale
             return s;
         }
-        case Kind::DateTime: return formatIso(v.double_);
+        case Kind::DateTime:
+            return formatIso(v.double_);
         case Kind::Text:
-        case Kind::Bytes: return *v.text_;
-        default: cannot("text", v.kind_);
+        case Kind::Bytes:
+            return *v.text_;
+        default:
+            cannot("text", v.kind_);
     }
 }
 
@@ -247,16 +314,23 @@ std::optional<int32_t> Variant::tryInt() const {
     const Variant& v = deref();
     switch (v.kind_) {
         case Kind::Empty:
-        case Kind::Null: return 0;
-        case Kind::Bool: return v.bool_ ? 1 : 0;
-        case Kind::Int: return v.int_;
+        case Kind::Null:
+            return 0;
+        case Kind::Bool:
+            return v.bool_ ? 1 : 0;
+        case Kind::Int:
+            return v.int_;
         case Kind::Double:
-        case Kind::DateTime: return roundToInt(v.double_);
+        case Kind::DateTime:
+            return roundToInt(v.double_);
         case Kind::Text:
-            if (auto i = parseInt(*v.text_)) return i;
-            if (auto d = parseDouble(*v.text_)) return roundToInt(*d);
+            if (auto i = parseInt(*v.text_))
+                return i;
+            if (auto d = parseDouble(*v.text_))
+                return roundToInt(*d);
             return std::nullopt;
-        default: return std::nullopt;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -264,71 +338,90 @@ std::optional<double> Variant::tryDouble() const {
     const Variant& v = deref();
     switch (v.kind_) {
         case Kind::Empty:
-        case Kind::Null: return 0.0;
-        case Kind::Bool: return v.bool_ ? 1.0 : 0.0;
-        case Kind::Int: return v.int_;
+        case Kind::Null:
+            return 0.0;
+        case Kind::Bool:
+            return v.bool_ ? 1.0 : 0.0;
+        case Kind::Int:
+            return v.int_;
         case Kind::Double:
-        case Kind::DateTime: return v.double_;
-        case Kind::Text: return parseDouble(*v.text_);
-        default: return std::nullopt;
+        case Kind::DateTime:
+            return v.double_;
+        case Kind::Text:
+            return parseDouble(*v.text_);
+        default:
+            return std::nullopt;
     }
 }
 
 int32_t Variant::toInt() const {
-    if (auto i = tryInt()) return *i;
+    if (auto i = tryInt())
+        return *i;
     const Variant& v = deref();
-    if (v.kind_ == Kind::Text) throw VariantError("'" + *v.text_ + "' is not a valid integer value");
+    if (v.kind_ == Kind::Text)
+        throw VariantError("'" + *v.text_ + "' is not a valid integer value");
     cannot("an integer", v.kind_);
 }
 
 double Variant::toDouble() const {
-    if (auto d = tryDouble()) return *d;
+    if (auto d = tryDouble())
+        return *d;
     const Variant& v = deref();
-    if (v.kind_ == Kind::Text) throw VariantError("'" + *v.text_ + "' is not a valid floating point value");
+    if (v.kind_ == Kind::Text)
+        throw VariantError("'" + *v.text_ + "' is not a valid floating point value");
     cannot("a number", v.kind_);
 }
 
 bool Variant::toBool() const {
     const Variant& v = deref();
-    if (v.kind_ == Kind::Bool) return v.bool_;
+    if (v.kind_ == Kind::Bool)
+        return v.bool_;
     if (v.kind_ == Kind::Text) {
         const std::string_view t = trimmed(*v.text_);
-        if (t.size() == 4 && (t[0] | 0x20) == 't' && (t[1] | 0x20) == 'r' && (t[2] | 0x20) == 'u' && (t[3] | 0x20) == 'e')
+        if (t.size() == 4 && (t[0] | 0x20) == 't' && (t[1] | 0x20) == 'r' && (t[2] | 0x20) == 'u' &&
+            (t[3] | 0x20) == 'e')
             return true;
         if (t.size() == 5 && (t[0] | 0x20) == 'f' && (t[1] | 0x20) == 'a' && (t[2] | 0x20) == 'l' &&
             (t[3] | 0x20) == 's' && (t[4] | 0x20) == 'e')
             return false;
     }
-    if (auto d = tryDouble()) return *d != 0.0;
-    if (v.kind_ == Kind::Text) throw VariantError("'" + *v.text_ + "' is not a valid boolean value");
+    if (auto d = tryDouble())
+        return *d != 0.0;
+    if (v.kind_ == Kind::Text)
+        throw VariantError("'" + *v.text_ + "' is not a valid boolean value");
     cannot("a boolean", v.kind_);
 }
 
 double Variant::toDateTime() const {
     const Variant& v = deref();
     if (v.kind_ == Kind::Text) {
-        if (auto d = parseIsoDateTime(*v.text_)) return *d;
+        if (auto d = parseIsoDateTime(*v.text_))
+            return *d;
         throw VariantError("'" + *v.text_ + "' is not a valid date");
     }
-    if (auto d = tryDouble()) return *d;
+    if (auto d = tryDouble())
+        return *d;
     cannot("a date", v.kind_);
 }
 
 const std::string& Variant::bytesValue() const {
     const Variant& v = deref();
-    if (v.kind_ != Kind::Bytes && v.kind_ != Kind::Text) cannot("bytes", v.kind_);
+    if (v.kind_ != Kind::Bytes && v.kind_ != Kind::Text)
+        cannot("bytes", v.kind_);
     return *v.text_;
 }
 
 const VariantArray& Variant::array() const {
     const Variant& v = deref();
-    if (v.kind_ != Kind::Array) cannot("an array", v.kind_);
+    if (v.kind_ != Kind::Array)
+        cannot("an array", v.kind_);
     return *v.array_;
 }
 
 VariantArray& Variant::array() {
     Variant& v = deref();
-    if (v.kind_ != Kind::Array) cannot("an array", v.kind_);
+    if (v.kind_ != Kind::Array)
+        cannot("an array", v.kind_);
     return *v.array_;
 }
 
@@ -342,36 +435,56 @@ bool operator==(const Variant& x, const Variant& y) {
     const Variant& b = y.deref();
     using K = Variant::Kind;
     const auto numeric = [](K k) { return k == K::Int || k == K::Double || k == K::Bool; };
-    if (a.kind_ != b.kind_) return numeric(a.kind_) && numeric(b.kind_) && a.toDouble() == b.toDouble();
+    if (a.kind_ != b.kind_)
+        return numeric(a.kind_) && numeric(b.kind_) && a.toDouble() == b.toDouble();
     switch (a.kind_) {
         case K::Empty:
-        case K::Null: return true;
-        case K::Bool: return a.bool_ == b.bool_;
-        case K::Int: return a.int_ == b.int_;
+        case K::Null:
+            return true;
+        case K::Bool:
+            return a.bool_ == b.bool_;
+        case K::Int:
+            return a.int_ == b.int_;
         case K::Double:
-        case K::DateTime: return a.double_ == b.double_;
+        case K::DateTime:
+            return a.double_ == b.double_;
         case K::Text:
-        case K::Bytes: return *a.text_ == *b.text_;
-        case K::Array: return *a.array_ == *b.array_;
-        case K::Object: return *a.object_ == *b.object_;
-        case K::Ref: return a.ref_ == b.ref_;
+        case K::Bytes:
+            return *a.text_ == *b.text_;
+        case K::Array:
+            return *a.array_ == *b.array_;
+        case K::Object:
+            return *a.object_ == *b.object_;
+        case K::Ref:
+            return a.ref_ == b.ref_;
     }
     return false;
 }
 
 const char* Variant::kindName(Kind kind) {
     switch (kind) {
-        case Kind::Empty: return "empty";
-        case Kind::Null: return "null";
-        case Kind::Bool: return "boolean";
-        case Kind::Int: return "integer";
-        case Kind::Double: return "double";
-        case Kind::DateTime: return "date";
-        case Kind::Text: return "text";
-        case Kind::Bytes: return "bytes";
-        case Kind::Array: return "array";
-        case Kind::Object: return "object";
-        case Kind::Ref: return "reference";
+        case Kind::Empty:
+            return "empty";
+        case Kind::Null:
+            return "null";
+        case Kind::Bool:
+            return "boolean";
+        case Kind::Int:
+            return "integer";
+        case Kind::Double:
+            return "double";
+        case Kind::DateTime:
+            return "date";
+        case Kind::Text:
+            return "text";
+        case Kind::Bytes:
+            return "bytes";
+        case Kind::Array:
+            return "array";
+        case Kind::Object:
+            return "object";
+        case Kind::Ref:
+            return "reference";
     }
     return "?";
 }

@@ -30,29 +30,43 @@ std::shared_ptr<MessageWindow::Slot> WindowTable::find(KxHwnd handle) const {
 }
 
 KxLResult defaultMessageHandling(QWidget* widget, const Message& message) {
-    if (!widget) return 0;
+    if (!widget)
+        return 0;
     if (message.id == msg::Close) {
         widget->close();
     } else if (message.id == msg::SysCommand) {
         switch (message.wParam & 0xFFF0) {
-            case syscmd::Close: widget->close(); break;
-            case syscmd::Restore: widget->showNormal(); break;
-            case syscmd::Minimize: widget->showMinimized(); break;
-            case syscmd::Maximize: widget->showMaximized(); break;
-            default: break;
+            case syscmd::Close:
+                widget->close();
+                break;
+            case syscmd::Restore:
+                widget->showNormal();
+                break;
+            case syscmd::Minimize:
+                widget->showMinimized();
+                break;
+            case syscmd::Maximize:
+                widget->showMaximized();
+                break;
+            default:
+                break;
         }
     }
     return 0;
 }
 
-KxLResult dispatchMessage(const std::shared_ptr<MessageWindow::Slot>& slot, const Message& message) {
+KxLResult dispatchMessage(const std::shared_ptr<MessageWindow::Slot>& slot,
+                          const Message& message) {
     // A send queued from another thread may arrive after the window went.
-    if (!slot->alive) return 0;
+    if (!slot->alive)
+        return 0;
     std::shared_ptr<const MessageWindow::Handler> handler = slot->handler;
     if (handler && *handler) {
-        if (std::optional<KxLResult> handled = (*handler)(message)) return *handled;
+        if (std::optional<KxLResult> handled = (*handler)(message))
+            return *handled;
     }
-    if (!slot->alive) return 0;
+    if (!slot->alive)
+        return 0;
     return defaultMessageHandling(slot->widget.data(), message);
 }
 

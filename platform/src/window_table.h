@@ -22,14 +22,14 @@ struct MessageWindow::Slot {
 };
 
 class WindowTable {
-public:
+  public:
     static WindowTable& instance();
 
     std::shared_ptr<MessageWindow::Slot> add(QWidget* widget);
     void remove(KxHwnd handle);
     std::shared_ptr<MessageWindow::Slot> find(KxHwnd handle) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::unordered_map<KxHwnd, std::shared_ptr<MessageWindow::Slot>> slots_;
     KxHwnd next_ = 0x10000;

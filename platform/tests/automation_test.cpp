@@ -14,7 +14,7 @@ using namespace kadrix::platform;
 namespace {
 
 class DataCtrl : public DispatchObject {
-public:
+  public:
     DataCtrl() : DispatchObject("Zudi.DataCtrl") {
         method("OpenSql", 1, [this](Arguments& a) {
             lastSql = a.text(0);
@@ -24,11 +24,18 @@ public:
             a.setOut(2, Variant("张三 of " + a.text(0)));
             return Variant();
         });
-        method("Confirm", 1, [](Arguments& a) { return Variant(a.size() == 2 ? a.integer(1) : 0); }, 2);
-        method("Fails", 0, [](Arguments&) -> Variant { throw std::runtime_error("table RIS_List is missing"); });
+        method(
+            "Confirm", 1, [](Arguments& a) { return Variant(a.size() == 2 ? a.integer(1) : 0); },
+            2);
+        method("Fails", 0, [](Arguments&) -> Variant {
+            throw std::runtime_error("table RIS_List is missing");
+        });
         property(
-            "IniInfo", 2, [this](Arguments& a) { return Variant(ini[a.text(0) + "/" + a.text(1)]); },
-            [this](Arguments& a, const Variant& v) { ini[a.text(0) + "/" + a.text(1)] = v.toText(); });
+            "IniInfo", 2,
+            [this](Arguments& a) { return Variant(ini[a.text(0) + "/" + a.text(1)]); },
+            [this](Arguments& a, const Variant& v) {
+                ini[a.text(0) + "/" + a.text(1)] = v.toText();
+            });
         property("SysCode", 0, [](Arguments&) { return Variant("RIS"); });
     }
     std::string lastSql;
@@ -53,7 +60,8 @@ TEST(Automation, NamesResolveWithoutRegardToCase) {
         EXPECT_EQ(data->lastSql, std::string("select ") + name);
     }
     EXPECT_EQ(data->get("syscode").toText(), "RIS");
-    EXPECT_EQ(data->call("SYSCODE").toText(), "RIS") << "a read without arguments answers as a method too";
+    EXPECT_EQ(data->call("SYSCODE").toText(), "RIS")
+        << "a read without arguments answers as a method too";
 }
 
 TEST(Automation, IndexedPropertiesAndOutArguments) {
@@ -62,10 +70,12 @@ TEST(Automation, IndexedPropertiesAndOutArguments) {
     EXPECT_EQ(data->get("iniinfo", {Variant("Images\\RIS"), Variant("FixWidth")}).toText(), "150");
 
     Variant result;
-    data->call("GetStringFieldValue", {Variant("PatName"), Variant("Select ..."), Variant::ref(result)});
+    data->call("GetStringFieldValue",
+               {Variant("PatName"), Variant("Select ..."), Variant::ref(result)});
     EXPECT_EQ(result.toText(), "张三 of PatName");
-    EXPECT_NE(failureOf([&] { data->call("GetStringFieldValue", {Variant("a"), Variant("b"), Variant("c")}); })
-                  .find("by reference"),
+    EXPECT_NE(failureOf([&] {
+                  data->call("GetStringFieldValue", {Variant("a"), Variant("b"), Variant("c")});
+              }).find("by reference"),
               std::string::npos);
 }
 
@@ -76,12 +86,16 @@ TEST(Automation, FailuresNameTheObjectAndTheOperation) {
         std::string message;
     } cases[] = {
         {[&] { data->call("NoSuchThing"); }, "Zudi.DataCtrl.NoSuchThing: no such operation"},
-        {[&] { data->call("OpenSql"); }, "Zudi.DataCtrl.OpenSql: wrong number of arguments: expects 1, got 0"},
-        {[&] { data->call("Confirm", {Variant(1), Variant(2), Variant(3)}); },
+        {[&] { data->call("OpenSql"); },
+         "Zudi.DataCtrl.OpenSql: wrong number of arguments: expects 1, got 0"},
+        {[&] {
+             data->call("Confirm", {Variant(1), Variant(2), Variant(3)});
+         },
          "Zudi.DataCtrl.Confirm: wrong number of arguments: expects 1 to 2, got 3"},
         {[&] { data->call("fails"); }, "Zudi.DataCtrl.Fails: table RIS_List is missing"},
         {[&] { data->put("SysCode", {Variant("x")}); }, "Zudi.DataCtrl.SysCode: is read-only"},
-        {[&] { data->put("OpenSql", {Variant("x")}); }, "Zudi.DataCtrl.OpenSql: is a method, not a property"},
+        {[&] { data->put("OpenSql", {Variant("x")}); },
+         "Zudi.DataCtrl.OpenSql: is a method, not a property"},
     };
     for (const Case& c : cases) EXPECT_EQ(failureOf(c.call), c.message);
     EXPECT_EQ(data->call("Confirm", {Variant("sure?"), Variant(1)}).toInt(), 1);
@@ -102,7 +116,7 @@ TEST(Automation, ObjectsAreReferenceCounted) {
 }
 
 class ClassRegistry : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/kadrix-classes-XXXXXX";
         folder_ = ::mkdtemp(pattern);
@@ -117,7 +131,8 @@ protected:
 
 TEST_F(ClassRegistry, HostRegisteredClassesByProgIdOrClassId) {
     registerClass("Zudi.DataCtrl", [] { return std::make_shared<DataCtrl>(); });
-    registerClass("{0d5b5e7a-3c1f-4e8b-9a61-2b7c4f00a0ff}", [] { return std::make_shared<DataCtrl>(); });
+    registerClass("{0d5b5e7a-3c1f-4e8b-9a61-2b7c4f00a0ff}",
+                  [] { return std::make_shared<DataCtrl>(); });
     auto byProgId = createObject("zudi.datactrl");
     ASSERT_TRUE(byProgId.ok()) << byProgId.message();
     EXPECT_EQ((*byProgId)->className(), "Zudi.DataCtrl");

@@ -10,14 +10,18 @@ namespace {
 
 DataPacket measurements() {
     DataPacket p;
-    p.columns = {{"SERIALNO", FieldType::Integer}, {"ImageId", FieldType::Integer}, {"MeasureValue", FieldType::Double},
-                 {"iType", FieldType::Integer},    {"Memo", FieldType::Text},       {"EditTime", FieldType::DateTime}};
+    p.columns = {{"SERIALNO", FieldType::Integer},    {"ImageId", FieldType::Integer},
+                 {"MeasureValue", FieldType::Double}, {"iType", FieldType::Integer},
+                 {"Memo", FieldType::Text},           {"EditTime", FieldType::DateTime}};
     const double when = encodeDateTime({2008, 3, 5, 9, 30});
     p.rows = {
-        {Variant(1), Variant(77), Variant(10.0), Variant(1), Variant("标尺"), Variant::dateTime(when)},
-        {Variant(2), Variant(77), Variant(3.25), Variant(2), Variant("it's 3.25"), Variant::dateTime(when)},
+        {Variant(1), Variant(77), Variant(10.0), Variant(1), Variant("标尺"),
+         Variant::dateTime(when)},
+        {Variant(2), Variant(77), Variant(3.25), Variant(2), Variant("it's 3.25"),
+         Variant::dateTime(when)},
         {Variant(3), Variant(77), Variant::null(), Variant(3), Variant("note"), Variant::null()},
-        {Variant(4), Variant(77), Variant(7.5), Variant(2), Variant::null(), Variant::dateTime(when)},
+        {Variant(4), Variant(77), Variant(7.5), Variant(2), Variant::null(),
+         Variant::dateTime(when)},
     };
     return p;
 }
@@ -29,9 +33,10 @@ DataPacket patients() {
                  {"TechNo", FieldType::Text},
                  {"HospNo", FieldType::Text},
                  {"ApplyNo", FieldType::Integer}};
-    p.rows = {{Variant("张三"), Variant("zhangsan"), Variant("CT001"), Variant("H-17"), Variant(101)},
-              {Variant("赵四"), Variant("ZhaoSi"), Variant("ct002"), Variant("H-18"), Variant(102)},
-              {Variant("李五"), Variant("liwu"), Variant("MR003"), Variant("X-01"), Variant(103)}};
+    p.rows = {
+        {Variant("张三"), Variant("zhangsan"), Variant("CT001"), Variant("H-17"), Variant(101)},
+        {Variant("赵四"), Variant("ZhaoSi"), Variant("ct002"), Variant("H-18"), Variant(102)},
+        {Variant("李五"), Variant("liwu"), Variant("MR003"), Variant("X-01"), Variant(103)}};
     return p;
 }
 
@@ -46,7 +51,8 @@ std::vector<int32_t> column(ClientDataset& ds, const char* name) {
 TEST(DataPacket, RoundTripKeepsEveryTypeNullsAndChineseText) {
     DataPacket p = measurements();
     p.columns.push_back({"Done", FieldType::Boolean});
-    for (size_t i = 0; i < p.rows.size(); ++i) p.rows[i].push_back(i % 2 ? Variant(true) : Variant::null());
+    for (size_t i = 0; i < p.rows.size(); ++i)
+        p.rows[i].push_back(i % 2 ? Variant(true) : Variant::null());
     auto bytes = p.encode();
     ASSERT_TRUE(bytes.ok()) << bytes.message();
     auto back = DataPacket::decode(*bytes);
@@ -55,7 +61,8 @@ TEST(DataPacket, RoundTripKeepsEveryTypeNullsAndChineseText) {
     ASSERT_EQ(back->rows.size(), p.rows.size());
     for (size_t r = 0; r < p.rows.size(); ++r)
         for (size_t c = 0; c < p.columns.size(); ++c)
-            EXPECT_EQ(back->rows[r][c], p.rows[r][c]) << "row " << r << " column " << p.columns[c].name;
+            EXPECT_EQ(back->rows[r][c], p.rows[r][c])
+                << "row " << r << " column " << p.columns[c].name;
     EXPECT_EQ(back->rows[0][4].toText(), "标尺");
     EXPECT_TRUE(back->rows[2][2].isNull());
 }
@@ -68,7 +75,12 @@ TEST(DataPacket, DamagedPacketsAreRefused) {
     } cases[] = {
         {"empty", ""},
         {"truncated", good.substr(0, good.size() / 2)},
-        {"one byte flipped", [&] { std::string b = good; b[b.size() / 2] ^= 0x20; return b; }()},
+        {"one byte flipped",
+         [&] {
+             std::string b = good;
+             b[b.size() / 2] ^= 0x20;
+             return b;
+         }()},
         {"not a packet", std::string("SELECT * FROM RIS_List") + std::string(20, ' ')},
         {"extra byte", good + "x"},
     };
@@ -86,7 +98,6 @@ TEST(DataPacket, DamagedPacketsAreRefused) {
     DataPacket notText = measurements();
     notText.rows[0][4] = Variant(std::string("\xFF\xFE"));
     EXPECT_FALSE(notText.encode().ok()) << "what could not be decoded is not encoded";
-
 }
 
 TEST(ClientDataset, ReadsColumnsByNameWithConversions) {
@@ -123,9 +134,8 @@ TEST(ClientDataset, MeasurementFiltersSelectTheirRows) {
         const char* filter;
         std::vector<int32_t> serials;
     } cases[] = {
-        {"  iType=3", {3}},      {" iType=1", {1}},        {" iType=2", {2, 4}},
-        {" iType = 1", {1}},     {" iType =2", {2, 4}},    {" 1=1", {1, 2, 3, 4}},
-        {"", {1, 2, 3, 4}},
+        {"  iType=3", {3}},    {" iType=1", {1}},      {" iType=2", {2, 4}}, {" iType = 1", {1}},
+        {" iType =2", {2, 4}}, {" 1=1", {1, 2, 3, 4}}, {"", {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(ds.setFilter(c.filter).ok()) << c.filter;
@@ -194,7 +204,9 @@ TEST(ClientDataset, FiltersThatAreNotOneExpressionAreRefused) {
 
 TEST(ClientDataset, LocateFindsExactValuesWithinTheFilter) {
     DataPacket p;
-    p.columns = {{"ItemCode", FieldType::Text}, {"ItemName", FieldType::Text}, {"ItemResult", FieldType::Text}};
+    p.columns = {{"ItemCode", FieldType::Text},
+                 {"ItemName", FieldType::Text},
+                 {"ItemResult", FieldType::Text}};
     p.rows = {{Variant("IMAGE"), Variant("PRINTNO000005"), Variant("77")},
               {Variant("77"), Variant("POSX"), Variant("120")},
               {Variant("77"), Variant("CAPTION"), Variant("胃窦")},
@@ -205,7 +217,8 @@ TEST(ClientDataset, LocateFindsExactValuesWithinTheFilter) {
     EXPECT_EQ(ds.field("ItemName").asString().substr(9), "0005");
     ASSERT_TRUE(ds.locate({{"itemcode", Variant("77")}, {"ITEMNAME", Variant("CAPTION")}}));
     EXPECT_EQ(ds.field("ItemResult").asString(), "胃窦");
-    EXPECT_FALSE(ds.locate({{"ItemCode", Variant("image")}, {"ItemResult", Variant("77")}})) << "exact values";
+    EXPECT_FALSE(ds.locate({{"ItemCode", Variant("image")}, {"ItemResult", Variant("77")}}))
+        << "exact values";
     EXPECT_EQ(ds.field("ItemResult").asString(), "胃窦") << "a failed locate leaves the cursor";
     EXPECT_FALSE(ds.locate({{"NoColumn", Variant("x")}}));
     ASSERT_TRUE(ds.setFilter("ItemCode = '78'").ok());

@@ -36,7 +36,8 @@ TEST(Library, TheProgramFolderComesFirst) {
     ASSERT_GE(folders.size(), 1u);
     EXPECT_EQ(folders.front() + "/", hostProgramFolder());
     EXPECT_EQ(moduleFileName(nullptr), hostProgramFolder() + "platform_library_tests");
-    EXPECT_NE(moduleFileName(reinterpret_cast<const void*>(&kx_load_library)).find("libkadrix_platform.so"),
+    EXPECT_NE(moduleFileName(reinterpret_cast<const void*>(&kx_load_library))
+                  .find("libkadrix_platform.so"),
               std::string::npos);
 }
 

@@ -1,9 +1,9 @@
 #include "kadrix/platform/message_window.h"
 
-#include <QApplication>
-#include <QWindow>
 #include <qpa/qwindowsysteminterface.h>
+#include <QApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <memory>
 #include <thread>
@@ -75,7 +75,8 @@ TEST(Messages, SendsFromInsideAHandlerAreReentrant) {
     MessageWindow outer(nullptr, {});
     outer.setHandler([&](const Message& m) -> std::optional<KxLResult> {
         trace.push_back("outer " + std::to_string(m.id));
-        if (m.id == 1) return sendMessage(outer.handle(), 2) + sendMessage(inner.handle(), 3);
+        if (m.id == 1)
+            return sendMessage(outer.handle(), 2) + sendMessage(inner.handle(), 3);
         return 1;
     });
     EXPECT_EQ(sendMessage(outer.handle(), 1), 8);
@@ -111,7 +112,8 @@ TEST(Messages, SystemCommandsMoveTheQtWindowUnlessSwallowed) {
     QWidget widget;
     bool swallowClose = true;
     MessageWindow window(&widget, [&](const Message& m) -> std::optional<KxLResult> {
-        if (m.id == msg::SysCommand && m.wParam == syscmd::Close && swallowClose) return 0;
+        if (m.id == msg::SysCommand && m.wParam == syscmd::Close && swallowClose)
+            return 0;
         return std::nullopt;  // normal course
     });
     widget.show();
@@ -132,7 +134,8 @@ TEST(Messages, ACloseFromTheWindowManagerArrivesAsTheCloseCommand) {
     QWidget widget;
     std::vector<KxWParam> commands;
     MessageWindow window(&widget, [&](const Message& m) -> std::optional<KxLResult> {
-        if (m.id == msg::SysCommand) commands.push_back(m.wParam);
+        if (m.id == msg::SysCommand)
+            commands.push_back(m.wParam);
         return 0;  // swallow everything
     });
     widget.show();

@@ -12,10 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const ServerKey = "HKEY_CLASSES_ROOT\\CLSID\\{8C3A0F11-5B2E-4D7A-9E40-7F1C2B3D4E5F}\\InprocServer32";
+const char* const ServerKey =
+    "HKEY_CLASSES_ROOT\\CLSID\\{8C3A0F11-5B2E-4D7A-9E40-7F1C2B3D4E5F}\\InprocServer32";
 
 class Registry : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/kadrix-registry-XXXXXX";
         folder_ = ::mkdtemp(pattern);
@@ -30,11 +31,14 @@ protected:
 TEST_F(Registry, KeysAndValuesIgnoreCaseAndKeepIt) {
     RegistryStore store(file_);
     ASSERT_TRUE(store.setValue(ServerKey, "", "/opt/ferrolink/libferrolink.so").ok());
-    ASSERT_TRUE(store.setValue("HKCR/CLSID/{8C3A0F11-5B2E-4D7A-9E40-7F1C2B3D4E5F}/InprocServer32", "ThreadingModel",
-                               "Apartment")
+    ASSERT_TRUE(store
+                    .setValue("HKCR/CLSID/{8C3A0F11-5B2E-4D7A-9E40-7F1C2B3D4E5F}/InprocServer32",
+                              "ThreadingModel", "Apartment")
                     .ok());
-    EXPECT_EQ(store.value("hkey_classes_root\\clsid\\{8c3a0f11-5b2e-4d7a-9e40-7f1c2b3d4e5f}\\inprocserver32"),
-              "/opt/ferrolink/libferrolink.so");
+    EXPECT_EQ(
+        store.value(
+            "hkey_classes_root\\clsid\\{8c3a0f11-5b2e-4d7a-9e40-7f1c2b3d4e5f}\\inprocserver32"),
+        "/opt/ferrolink/libferrolink.so");
     EXPECT_EQ(store.value(ServerKey, "threadingmodel"), "Apartment");
     EXPECT_EQ(store.subKeys("HKEY_CLASSES_ROOT\\CLSID"),
               std::vector<std::string>{"{8C3A0F11-5B2E-4D7A-9E40-7F1C2B3D4E5F}"});
@@ -72,7 +76,8 @@ TEST_F(Registry, AWriterThatCrashedLeavesTheLastGoodState) {
         ASSERT_TRUE(store.setValue(ServerKey, "", "/good/path.so").ok());
     }
     // What a writer killed mid-write leaves behind: a partial temporary file and its lock file.
-    std::ofstream(file_.string() + ".tmp-99999") << "{\"format\":\"kadrix-registry\",\"roots\":{\"HKEY_CL";
+    std::ofstream(file_.string() + ".tmp-99999")
+        << "{\"format\":\"kadrix-registry\",\"roots\":{\"HKEY_CL";
     RegistryStore after(file_);
     EXPECT_EQ(after.value(ServerKey), "/good/path.so");
     ASSERT_TRUE(after.setValue(ServerKey, "", "/new/path.so").ok());

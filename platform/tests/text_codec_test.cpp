@@ -27,7 +27,8 @@ TEST(TextCodec, InvalidBytesFailClearly) {
     for (const Case& c : cases) {
         auto result = cp936ToUtf8(c.bytes);
         EXPECT_FALSE(result.ok()) << c.name;
-        EXPECT_NE(result.message().find("CP936"), std::string::npos) << c.name << ": " << result.message();
+        EXPECT_NE(result.message().find("CP936"), std::string::npos)
+            << c.name << ": " << result.message();
     }
 }
 

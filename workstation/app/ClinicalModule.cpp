@@ -4,11 +4,14 @@ namespace kadrix::workstation {
 
 platform::Status ClinicalModule::load() {
     auto library = platform::SharedLibrary::load("libkadrix_clinical.so");
-    if (!library) return library.status();
+    if (!library)
+        return library.status();
     library_ = std::move(library).value();
     platform::Status missing;
     const auto bind = [&](auto& entry, const char* name) {
-        auto fn = library_.function<std::remove_pointer_t<std::remove_reference_t<decltype(entry)>>>(name);
+        auto fn =
+            library_.function<std::remove_pointer_t<std::remove_reference_t<decltype(entry)>>>(
+                name);
         if (fn)
             entry = *fn;
         else if (missing.ok())

@@ -10,7 +10,7 @@
 namespace kadrix::workstation {
 
 class ClinicalModule {
-public:
+  public:
     // Loads the library and every export; failure names what is missing.
     platform::Status load();
 
@@ -28,7 +28,7 @@ public:
     // GetTempPath, then GetNewImagFileName in it.
     std::string nextCaptureFile(const std::string& extension) const;
 
-private:
+  private:
     platform::SharedLibrary library_;
 };
 

@@ -41,29 +41,34 @@ QByteArray generatedPicture(int number, const QString& caption) {
     p.setPen(Qt::white);
     p.drawText(QRect(10, 10, 620, 40), Qt::AlignLeft, caption);
     p.drawText(QRect(10, 430, 620, 40), Qt::AlignLeft,
-               QString("#%1  %2").arg(number).arg(QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")));
+               QString("#%1  %2").arg(number).arg(
+                   QDateTime::currentDateTime().toString("yyyy-MM-dd HH:mm:ss")));
     p.end();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (!picture.save(&buffer, "JPG", 90)) bytes.clear();
+    if (!picture.save(&buffer, "JPG", 90))
+        bytes.clear();
     return bytes;
 }
 }  // namespace
 
 class WorkstationWindow::Frame : public HostFrame {
-public:
+  public:
     explicit Frame(WorkstationWindow& window) : window_(window) {}
-    void dockWindow(KxHwnd w, const std::string&, int, int position) override { window_.dock(w, position); }
+    void dockWindow(KxHwnd w, const std::string&, int, int position) override {
+        window_.dock(w, position);
+    }
     void setUserParam(const std::string& name, const std::string& value) override {
         window_.statusBar()->showMessage(QString::fromStdString(name + " = " + value), 3000);
     }
 
-private:
+  private:
     WorkstationWindow& window_;
 };
 
-WorkstationWindow::WorkstationWindow(WorkstationSite& site, ClinicalModule& module) : site_(site), module_(module) {
+WorkstationWindow::WorkstationWindow(WorkstationSite& site, ClinicalModule& module)
+    : site_(site), module_(module) {
     setWindowTitle("Kadrix 工作站");
     resize(1100, 720);
 
@@ -104,27 +109,34 @@ WorkstationWindow::WorkstationWindow(WorkstationSite& site, ClinicalModule& modu
     statusBar()->addPermanentWidget(queueLabel_);
 
     // The video grabber: the plug-in tells it about selections and the capture target.
-    grabber_ = std::make_unique<platform::MessageWindow>(nullptr, [this](const platform::Message& m)
-                                                                     -> std::optional<KxLResult> {
-        switch (m.id) {
-            case StillImageSelected: logGrabber("1095 still image selected"); break;
-            case BeforeTempFolderChoice:
-                logGrabber("1096 temp folder choice");
-                platform::sendMessage(module_.GetKadrixHandle(), FolderChoice, 0);
-                break;
-            case CaptureTargetChanged: logGrabber("1102 capture target"); break;
-            default: return std::nullopt;
-        }
-        return 0;
-    });
+    grabber_ = std::make_unique<platform::MessageWindow>(
+        nullptr, [this](const platform::Message& m) -> std::optional<KxLResult> {
+            switch (m.id) {
+                case StillImageSelected:
+                    logGrabber("1095 still image selected");
+                    break;
+                case BeforeTempFolderChoice:
+                    logGrabber("1096 temp folder choice");
+                    platform::sendMessage(module_.GetKadrixHandle(), FolderChoice, 0);
+                    break;
+                case CaptureTargetChanged:
+                    logGrabber("1102 capture target");
+                    break;
+                default:
+                    return std::nullopt;
+            }
+            return 0;
+        });
     // The queue window shows the capture target's text the plug-in sends.
-    queue_ = std::make_unique<platform::MessageWindow>(queueLabel_, [this](const platform::Message& m)
-                                                                       -> std::optional<KxLResult> {
-        if (m.id != CaptureTargetChanged) return std::nullopt;
-        auto text = platform::HostString::borrow(reinterpret_cast<KxHostString>(m.lParam)).toUtf8();
-        queueLabel_->setText(QString::fromStdString(text ? *text : std::string("?")));
-        return 0;
-    });
+    queue_ = std::make_unique<platform::MessageWindow>(
+        queueLabel_, [this](const platform::Message& m) -> std::optional<KxLResult> {
+            if (m.id != CaptureTargetChanged)
+                return std::nullopt;
+            auto text =
+                platform::HostString::borrow(reinterpret_cast<KxHostString>(m.lParam)).toUtf8();
+            queueLabel_->setText(QString::fromStdString(text ? *text : std::string("?")));
+            return 0;
+        });
     if (auto picker = platform::SharedLibrary::load("ris_QueuePicker.dll")) {
         queuePicker_ = std::move(picker).value();
         if (auto publish = queuePicker_.function<void(intptr_t)>("SetQueueHandle"))
@@ -135,54 +147,65 @@ WorkstationWindow::WorkstationWindow(WorkstationSite& site, ClinicalModule& modu
     site_.setFrame(frame_);
     fillWorklist();
     connect(worklist_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (started_ && row >= 0) selectPatient(row);
+        if (started_ && row >= 0)
+            selectPatient(row);
     });
 }
 
 WorkstationWindow::~WorkstationWindow() {
     stopModule();
     site_.setFrame(nullptr);
-    if (auto publish = queuePicker_.function<void(intptr_t)>("SetQueueHandle")) (*publish)(0);
+    if (auto publish = queuePicker_.function<void(intptr_t)>("SetQueueHandle"))
+        (*publish)(0);
 }
 
 void WorkstationWindow::fillWorklist() {
     const double today = platform::currentDateTime();
     auto patients = site_.database()->registrations(site_.config().sysCode, today, today);
-    if (!patients) return;
+    if (!patients)
+        return;
     for (const PatientRegistration& p : *patients) {
         applyNos_.push_back(p.applyNo);
-        worklist_->addItem(QString::fromStdString(p.patName + "  " + p.techNo + "  " + p.modality + "  " +
-                                                  std::to_string(p.age) + p.ageUnit));
+        worklist_->addItem(QString::fromStdString(p.patName + "  " + p.techNo + "  " + p.modality +
+                                                  "  " + std::to_string(p.age) + p.ageUnit));
     }
 }
 
 void WorkstationWindow::startModule() {
-    if (started_) return;
+    if (started_)
+        return;
     module_.CreateKadrix(grabber_->handle());
     started_ = true;
 }
 
 void WorkstationWindow::stopModule() {
-    if (!started_) return;
+    if (!started_)
+        return;
     started_ = false;
     module_.FreeKadrix();
 }
 
-int WorkstationWindow::patientCount() const { return static_cast<int>(applyNos_.size()); }
+int WorkstationWindow::patientCount() const {
+    return static_cast<int>(applyNos_.size());
+}
 
 void WorkstationWindow::selectPatient(int row) {
-    if (row < 0 || row >= patientCount()) return;
+    if (row < 0 || row >= patientCount())
+        return;
     if (worklist_->currentRow() != row) {
         const QSignalBlocker quiet(worklist_);
         worklist_->setCurrentRow(row);
     }
-    platform::sendMessage(module_.GetKadrixHandle(), OpenExamination, static_cast<KxWParam>(applyNos_[static_cast<size_t>(row)]));
+    platform::sendMessage(module_.GetKadrixHandle(), OpenExamination,
+                          static_cast<KxWParam>(applyNos_[static_cast<size_t>(row)]));
 }
 
 std::string WorkstationWindow::capture() {
     const std::string file = module_.nextCaptureFile(".jpg");
-    if (file.empty()) return {};
-    const QString caption = worklist_->currentItem() ? worklist_->currentItem()->text() : QString("Kadrix");
+    if (file.empty())
+        return {};
+    const QString caption =
+        worklist_->currentItem() ? worklist_->currentItem()->text() : QString("Kadrix");
     const QByteArray picture = generatedPicture(++captures_, caption);
     if (picture.isEmpty()) {
         logGrabber("cannot make the picture for " + file);
@@ -191,17 +214,20 @@ std::string WorkstationWindow::capture() {
     // Written under a hidden name while locked, then renamed: the capture's own name never
     // shows half a picture, and it stays in use until the lock goes.
     const std::filesystem::path target(file);
-    const std::filesystem::path partial = target.parent_path() / ("." + target.filename().string() + ".part");
+    const std::filesystem::path partial =
+        target.parent_path() / ("." + target.filename().string() + ".part");
     auto lock = platform::ExclusiveFileLock::acquire(partial);
     if (!lock) {
         logGrabber(lock.message());
         return {};
     }
     std::error_code ec;
-    platform::Status written = lock->write(picture.constData(), static_cast<size_t>(picture.size()));
+    platform::Status written =
+        lock->write(picture.constData(), static_cast<size_t>(picture.size()));
     if (written) {
         std::filesystem::rename(partial, target, ec);
-        if (ec) written = platform::Status::failure("cannot write " + file + ": " + ec.message());
+        if (ec)
+            written = platform::Status::failure("cannot write " + file + ": " + ec.message());
     }
     lock->unlock();
     if (!written) {
@@ -218,13 +244,18 @@ void WorkstationWindow::setReportLocked(bool locked) {
     platform::sendMessage(module_.GetKadrixHandle(), ReportLock, locked ? 0 : 1);
 }
 
-void WorkstationWindow::discardUnsaved() { platform::sendMessage(module_.GetKadrixHandle(), DiscardUnsaved); }
+void WorkstationWindow::discardUnsaved() {
+    platform::sendMessage(module_.GetKadrixHandle(), DiscardUnsaved);
+}
 
-std::string WorkstationWindow::queueText() const { return queueLabel_->text().toStdString(); }
+std::string WorkstationWindow::queueText() const {
+    return queueLabel_->text().toStdString();
+}
 
 void WorkstationWindow::dock(KxHwnd window, int position) {
     QWidget* plugin = platform::widgetOfWindow(window);
-    if (!plugin) return;
+    if (!plugin)
+        return;
     QWidget* area = position == 3 ? bottomDock_ : sideDock_;
     if (plugin->parentWidget() != area) {
         plugin->setParent(area, Qt::Widget);

@@ -20,7 +20,7 @@ class QHBoxLayout;
 namespace kadrix::workstation {
 
 class WorkstationWindow : public QMainWindow {
-public:
+  public:
     WorkstationWindow(WorkstationSite& site, ClinicalModule& module);
     ~WorkstationWindow() override;
 
@@ -43,7 +43,7 @@ public:
     // The frame's docking: the plug-in's window goes into the bottom strip or the side column.
     void dock(KxHwnd window, int position);
 
-private:
+  private:
     class Frame;
     void fillWorklist();
     void logGrabber(const std::string& line);

@@ -32,29 +32,37 @@ struct Options {
 Options parse(const QStringList& args) {
     Options o;
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    o.site = fs::path((data.isEmpty() ? QDir::homePath() : data).toStdString()) / "kadrix" / "workstation";
+    o.site = fs::path((data.isEmpty() ? QDir::homePath() : data).toStdString()) / "kadrix" /
+             "workstation";
     for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == "--site" && i + 1 < args.size()) o.site = args[++i].toStdString();
-        else if (args[i] == "--script" && i + 1 < args.size()) o.script = args[++i].toStdString();
-        else if (args[i] == "--fresh") o.fresh = true;
+        if (args[i] == "--site" && i + 1 < args.size())
+            o.site = args[++i].toStdString();
+        else if (args[i] == "--script" && i + 1 < args.size())
+            o.script = args[++i].toStdString();
+        else if (args[i] == "--fresh")
+            o.fresh = true;
     }
     return o;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool headless = qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool headless =
+        qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const Options options = parse(app.arguments());
     const bool scripted = !options.script.empty();
-    if (headless || scripted) platform::setModalHandler(std::make_shared<platform::ScriptedModalHandler>());
+    if (headless || scripted)
+        platform::setModalHandler(std::make_shared<platform::ScriptedModalHandler>());
 
     std::error_code ec;
     // Only a site is started anew: a folder that holds a site's configuration, or nothing.
     if (options.fresh && fs::exists(options.site, ec)) {
         if (!fs::exists(options.site / "workstation.ini", ec) && !fs::is_empty(options.site, ec)) {
-            std::fprintf(stderr, "kadrix-workstation: %s is no workstation site; --fresh leaves it alone\n",
+            std::fprintf(stderr,
+                         "kadrix-workstation: %s is no workstation site; --fresh leaves it alone\n",
                          options.site.c_str());
             return 1;
         }
@@ -82,11 +90,13 @@ int main(int argc, char** argv) {
         if (scripted) {
             QFile file(QString::fromStdString(options.script));
             if (!file.open(QIODevice::ReadOnly)) {
-                std::fprintf(stderr, "kadrix-workstation: cannot read %s\n", options.script.c_str());
+                std::fprintf(stderr, "kadrix-workstation: cannot read %s\n",
+                             options.script.c_str());
                 return 1;
             }
             auto commands = workstation::parseScript(file.readAll().toStdString());
-            const platform::Status ran = commands ? workstation::runScript(*commands, window) : commands.status();
+            const platform::Status ran =
+                commands ? workstation::runScript(*commands, window) : commands.status();
             if (!ran) {
                 std::fprintf(stderr, "kadrix-workstation: %s\n", ran.message().c_str());
                 status = 1;

@@ -7,5 +7,9 @@ namespace {
 std::atomic<intptr_t> queueWindow{0};
 }
 
-extern "C" __attribute__((visibility("default"))) intptr_t GetQueueHandle() { return queueWindow.load(); }
-extern "C" __attribute__((visibility("default"))) void SetQueueHandle(intptr_t window) { queueWindow.store(window); }
+extern "C" __attribute__((visibility("default"))) intptr_t GetQueueHandle() {
+    return queueWindow.load();
+}
+extern "C" __attribute__((visibility("default"))) void SetQueueHandle(intptr_t window) {
+    queueWindow.store(window);
+}

@@ -37,10 +37,11 @@ int main(int argc, char** argv) {
         }
         if (m.id == Finish) {
             ++exchanged;
-            std::printf("window %#lx exchanged %d messages\n", static_cast<unsigned long>(window.handle()),
-                        exchanged);
+            std::printf("window %#lx exchanged %d messages\n",
+                        static_cast<unsigned long>(window.handle()), exchanged);
             std::fflush(stdout);
-            if (!keepOpen) app.quit();
+            if (!keepOpen)
+                app.quit();
             return 0;
         }
         return std::nullopt;

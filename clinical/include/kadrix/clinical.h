@@ -35,7 +35,8 @@ KX_CLINICAL_API void GetSettingString(KxHostString* result, KxHostString section
 KX_CLINICAL_API bool SetSettingString(KxHostString section, KxHostString key, KxHostString value);
 KX_CLINICAL_API int32_t GetSettingInt(KxHostString section, KxHostString key, int32_t defaultValue);
 KX_CLINICAL_API bool SetSettingInt(KxHostString section, KxHostString key, int32_t value);
-KX_CLINICAL_API double GetSettingDateTime(KxHostString section, KxHostString key, double defaultValue);
+KX_CLINICAL_API double GetSettingDateTime(KxHostString section, KxHostString key,
+                                          double defaultValue);
 KX_CLINICAL_API bool SetSettingDateTime(KxHostString section, KxHostString key, double value);
 
 KX_CLINICAL_API void GetTempPath(KxWideString* result);
@@ -50,10 +51,12 @@ KX_CLINICAL_API int32_t GetTempImageCount(void);
 /* The first free <folder>/<n><extension>, n = 1, 2, ...; the folder is made with its parents.
    A folder that cannot be made raises std::runtime_error rather than handing out a name
    nothing can be written to. */
-KX_CLINICAL_API void GetNewImagFileName(KxWideString* result, KxWideString folder, KxWideString extension);
-KX_CLINICAL_API bool GetPatInfOfImage(int32_t applyNo, KxHostString* techNo, KxHostString* hospNo, int32_t* age,
-                                      KxHostString* ageUnit, KxHostString* birthday, KxHostString* patName,
-                                      KxHostString* sex, KxHostString* modality);
+KX_CLINICAL_API void GetNewImagFileName(KxWideString* result, KxWideString folder,
+                                        KxWideString extension);
+KX_CLINICAL_API bool GetPatInfOfImage(int32_t applyNo, KxHostString* techNo, KxHostString* hospNo,
+                                      int32_t* age, KxHostString* ageUnit, KxHostString* birthday,
+                                      KxHostString* patName, KxHostString* sex,
+                                      KxHostString* modality);
 
 #ifdef __cplusplus
 }

@@ -28,14 +28,18 @@ bool startsLikeJpeg(const platform::fs::path& file) {
 // short with grey rows and calls it a picture; such a file is refused here instead.
 bool endsLikeJpeg(const platform::fs::path& file) {
     std::unique_ptr<FILE, int (*)(FILE*)> in(std::fopen(file.c_str(), "rb"), &std::fclose);
-    if (!in || std::fseek(in.get(), 0, SEEK_END) != 0) return false;
+    if (!in || std::fseek(in.get(), 0, SEEK_END) != 0)
+        return false;
     const long size = std::ftell(in.get());
     const long tail = size < 256 ? size : 256;
-    if (tail < 2 || std::fseek(in.get(), size - tail, SEEK_SET) != 0) return false;
+    if (tail < 2 || std::fseek(in.get(), size - tail, SEEK_SET) != 0)
+        return false;
     unsigned char bytes[256];
-    if (std::fread(bytes, 1, static_cast<size_t>(tail), in.get()) != static_cast<size_t>(tail)) return false;
+    if (std::fread(bytes, 1, static_cast<size_t>(tail), in.get()) != static_cast<size_t>(tail))
+        return false;
     for (long i = tail - 2; i >= 0; --i)
-        if (bytes[i] == 0xFF && bytes[i + 1] == 0xD9) return true;
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xD9)
+            return true;
     return false;
 }
 
@@ -45,7 +49,8 @@ Result<Bitmap> loadScaled(const platform::fs::path& source, int width, int heigh
     const QSize size(width, height);
     QImage image;
     if (startsLikeJpeg(source)) {
-        if (!endsLikeJpeg(source)) return Status::failure("the JPEG file " + source.string() + " is cut short");
+        if (!endsLikeJpeg(source))
+            return Status::failure("the JPEG file " + source.string() + " is cut short");
         QImageReader reader(QFile::decodeName(source.c_str()), "jpeg");
         reader.setScaledSize(size);
         image = reader.read();

@@ -129,7 +129,8 @@ TEST_F(ChangeBitmapSize, FailsWithoutTouchingTheTarget) {
     }
     EXPECT_FALSE(fs::exists(file("missing")));
     // A JPEG cut short is refused, not scaled with invented rows.
-    EXPECT_EQ(LT_ChangeBitmapSize(damaged.c_str(), file("partial.bmp").c_str(), 40, 30, 1), KX_LT_CANNOT_READ);
+    EXPECT_EQ(LT_ChangeBitmapSize(damaged.c_str(), file("partial.bmp").c_str(), 40, 30, 1),
+              KX_LT_CANNOT_READ);
     EXPECT_FALSE(fs::exists(file("partial.bmp")));
 }
 

@@ -156,7 +156,8 @@ TEST(Bitmap, LoadsBmpFilesOfEveryDepth) {
         {{24, true}, 5, 3}, {{32, false}, 3, 2}, {{8, true}, 3, 4},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.layout.bits << "-bit, top-down " << c.layout.topDown);
+        SCOPED_TRACE(::testing::Message()
+                     << c.layout.bits << "-bit, top-down " << c.layout.topDown);
         const fs::path file = folder.file("depth.bmp");
         writeBytes(file, handMadeBmp(c.layout, c.width, c.height));
         const Result<Bitmap> loaded = Bitmap::load(file);

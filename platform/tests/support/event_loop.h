@@ -13,14 +13,16 @@ namespace kadrix::testing {
 // Runs a real event loop (so idle-time work happens as in a program) until `done` holds or the
 // time runs out; returns whether it holds.
 inline bool processEventsUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-    if (done()) return true;
+    if (done())
+        return true;
     QEventLoop loop;
     QElapsedTimer clock;
     clock.start();
     QTimer poll;
     poll.setInterval(5);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (done() || clock.elapsed() > timeoutMs) loop.quit();
+        if (done() || clock.elapsed() > timeoutMs)
+            loop.quit();
     });
     poll.start();
     loop.exec();

@@ -200,8 +200,11 @@ class Translator {
                 return i + 2;
             }
             static const std::pair<std::string_view, std::string_view> renamed[] = {
-                {"IsNull", "ifnull"},   {"RTrim", "rtrim"}, {"LTrim", "ltrim"},
-                {"Upper", "upper"},     {"Lower", "lower"}};
+                {"IsNull", "ifnull"},
+                {"RTrim", "rtrim"},
+                {"LTrim", "ltrim"},
+                {"Upper", "upper"},
+                {"Lower", "lower"}};
             for (const auto& [dialect, sqlite] : renamed) {
                 if (t.isWord(dialect)) {
                     append(sql, t, sqlite);

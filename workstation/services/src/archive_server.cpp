@@ -15,11 +15,13 @@ using platform::VariantArray;
 
 namespace {
 
-VariantArray header(int value) { return VariantArray({Variant("1.0"), Variant(value)}); }
+VariantArray header(int value) {
+    return VariantArray({Variant("1.0"), Variant(value)});
+}
 
 // The archive as the automation server: every method reports through its status argument.
 class ArchiveServer : public DispatchObject {
-public:
+  public:
     explicit ArchiveServer(std::shared_ptr<PictureArchive> archive)
         : DispatchObject("Ferrolink.Server"), archive_(std::move(archive)) {
         method("StoreImage", 3, [this](Arguments& a) {
@@ -38,20 +40,23 @@ public:
         });
     }
 
-private:
+  private:
     int storeImage(Arguments& a, size_t descriptionArg) {
         const Variant& description = a[descriptionArg];
-        if (!description.isArray()) return archive_status::BadArguments;
+        if (!description.isArray())
+            return archive_status::BadArguments;
         VariantArray copy = description.array();
         const ArchiveOutcome stored = archive_->store(copy);
-        if (stored.ok()) a.setOut(descriptionArg, Variant(std::move(copy)));
+        if (stored.ok())
+            a.setOut(descriptionArg, Variant(std::move(copy)));
         return stored.status;
     }
 
     int queryImages(Arguments& a) {
         const auto mode = a[0].tryInt();
         const auto key = a[1].tryInt();
-        if (!mode || !key) return archive_status::BadArguments;
+        if (!mode || !key)
+            return archive_status::BadArguments;
         if (*mode == 4) {
             // The template filters by modality and leaves out DICOM files when asked.
             std::string modality, fileType;
@@ -61,16 +66,20 @@ private:
                 fileType = t.at(t.bound(1).low + slot::FileType).toText();
             }
             auto found = archive_->query(*key, modality, fileType == "NODCM");
-            if (!found) return archive_status::StorageFailed;
-            VariantArray result = VariantArray::oneDimension(0, static_cast<int32_t>(found->size()) + 1);
+            if (!found)
+                return archive_status::StorageFailed;
+            VariantArray result =
+                VariantArray::oneDimension(0, static_cast<int32_t>(found->size()) + 1);
             result.at(0) = Variant(header(3));
-            for (size_t i = 0; i < found->size(); ++i) result.at(static_cast<int32_t>(i) + 1) = Variant((*found)[i]);
+            for (size_t i = 0; i < found->size(); ++i)
+                result.at(static_cast<int32_t>(i) + 1) = Variant((*found)[i]);
             a.setOut(2, Variant(std::move(result)));
             return archive_status::Ok;
         }
         if (*mode == 3) {
             auto found = archive_->find(*key);
-            if (!found) return archive_status::NoSuchImage;
+            if (!found)
+                return archive_status::NoSuchImage;
             VariantArray result = VariantArray::oneDimension(0, 3);
             result.at(0) = Variant(header(4));
             result.at(1) = Variant(std::move(found).value());
@@ -89,16 +98,19 @@ platform::ObjectRef makeArchiveServer(std::shared_ptr<PictureArchive> archive) {
     return std::make_shared<ArchiveServer>(std::move(archive));
 }
 
-Status writeArchiveSettingsFile(const fs::path& folder, const std::string& faultDate, const ArchiveSettings& settings) {
+Status writeArchiveSettingsFile(const fs::path& folder, const std::string& faultDate,
+                                const ArchiveSettings& settings) {
     std::error_code ec;
     fs::create_directories(folder, ec);
     QSaveFile file(QString::fromStdString((folder / "FerroLink.xml").string()));
-    if (!file.open(QIODevice::WriteOnly)) return Status::failure("cannot write " + (folder / "FerroLink.xml").string());
+    if (!file.open(QIODevice::WriteOnly))
+        return Status::failure("cannot write " + (folder / "FerroLink.xml").string());
     QXmlStreamWriter xml(&file);
     xml.setAutoFormatting(true);
     xml.writeStartDocument();
     xml.writeStartElement("FerroLink");
-    const auto section = [&](const char* name, std::initializer_list<std::pair<const char*, std::string>> items) {
+    const auto section = [&](const char* name,
+                             std::initializer_list<std::pair<const char*, std::string>> items) {
         xml.writeStartElement("settings");
         xml.writeAttribute("Section", name);
         for (const auto& [key, value] : items) {
@@ -115,31 +127,40 @@ Status writeArchiveSettingsFile(const fs::path& folder, const std::string& fault
                         {"Cache", settings.cacheFolder.string()}});
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (!file.commit()) return Status::failure("cannot write " + (folder / "FerroLink.xml").string());
+    if (!file.commit())
+        return Status::failure("cannot write " + (folder / "FerroLink.xml").string());
     return {};
 }
 
 Result<ArchiveSettings> readArchiveSettingsFile(const fs::path& folder) {
     QFile file(QString::fromStdString((folder / "FerroLink.xml").string()));
-    if (!file.open(QIODevice::ReadOnly)) return Status::failure("no FerroLink.xml in " + folder.string());
+    if (!file.open(QIODevice::ReadOnly))
+        return Status::failure("no FerroLink.xml in " + folder.string());
     QXmlStreamReader xml(&file);
     ArchiveSettings settings;
     QString section;
     while (!xml.atEnd()) {
-        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
         if (xml.name() == u"settings") {
             section = xml.attributes().value("Section").toString();
         } else if (xml.name() == u"item" && section == "Storage") {
             const QString name = xml.attributes().value("name").toString();
             const std::string value = xml.readElementText().toStdString();
-            if (name == "Database") settings.databaseFile = value;
-            else if (name == "Archive") settings.archiveFolder = value;
-            else if (name == "Cache") settings.cacheFolder = value;
+            if (name == "Database")
+                settings.databaseFile = value;
+            else if (name == "Archive")
+                settings.archiveFolder = value;
+            else if (name == "Cache")
+                settings.cacheFolder = value;
         }
     }
-    if (xml.hasError()) return Status::failure("damaged FerroLink.xml in " + folder.string());
-    if (settings.databaseFile.empty() || settings.archiveFolder.empty() || settings.cacheFolder.empty())
-        return Status::failure("FerroLink.xml in " + folder.string() + " does not name the archive's storage");
+    if (xml.hasError())
+        return Status::failure("damaged FerroLink.xml in " + folder.string());
+    if (settings.databaseFile.empty() || settings.archiveFolder.empty() ||
+        settings.cacheFolder.empty())
+        return Status::failure("FerroLink.xml in " + folder.string() +
+                               " does not name the archive's storage");
     return settings;
 }
 

@@ -14,16 +14,19 @@ using platform::Variant;
 // Service failures become failures of the call: the caller sees them as the service's errors.
 template <typename T>
 T orThrow(platform::Result<T> result) {
-    if (!result) throw std::runtime_error(result.message());
+    if (!result)
+        throw std::runtime_error(result.message());
     return std::move(result).value();
 }
 void orThrow(const platform::Status& status) {
-    if (!status) throw std::runtime_error(status.message());
+    if (!status)
+        throw std::runtime_error(status.message());
 }
 
 class DataService : public DispatchObject {
-public:
-    explicit DataService(std::shared_ptr<ClinicDatabase> db) : DispatchObject("Zudi.DataCtrl"), db_(std::move(db)) {
+  public:
+    explicit DataService(std::shared_ptr<ClinicDatabase> db)
+        : DispatchObject("Zudi.DataCtrl"), db_(std::move(db)) {
         method("OpenSql", 1, [this](Arguments& a) { return open(a.text(0)); });
         method("CloseSql", 0, [](Arguments&) { return Variant(); });
         method("ExecSql", 1, [this](Arguments& a) {
@@ -56,25 +59,30 @@ public:
         });
     }
 
-private:
+  private:
     // A batch that fetched no row set answers with an empty value.
     Variant open(const std::string& sql) {
         const DataPacket rows = orThrow(db_->openSql(sql));
-        if (rows.columns.empty()) return Variant();
+        if (rows.columns.empty())
+            return Variant();
         return orThrow(rows.toVariant());
     }
     std::shared_ptr<ClinicDatabase> db_;
 };
 
 class CommonService : public DispatchObject {
-public:
+  public:
     CommonService(std::shared_ptr<ClinicDatabase> db, std::shared_ptr<HostFrame> frame)
         : DispatchObject("Zudi.Common"), db_(std::move(db)), frame_(std::move(frame)) {
-        method("Prompt", 1, [](Arguments& a) { return ask(ModalQuestion::Kind::Information, a.text(0)); });
-        method("Alert", 1, [](Arguments& a) { return ask(ModalQuestion::Kind::Warning, a.text(0)); });
+        method("Prompt", 1,
+               [](Arguments& a) { return ask(ModalQuestion::Kind::Information, a.text(0)); });
+        method("Alert", 1,
+               [](Arguments& a) { return ask(ModalQuestion::Kind::Warning, a.text(0)); });
         method(
             "Confirm", 1,
-            [](Arguments& a) { return Variant(ask(ModalQuestion::Kind::Confirm, a.text(0)).toInt() == 1 ? 1 : 0); },
+            [](Arguments& a) {
+                return Variant(ask(ModalQuestion::Kind::Confirm, a.text(0)).toInt() == 1 ? 1 : 0);
+            },
             2);
         method(
             "ConfirmEx", 1,
@@ -84,17 +92,22 @@ public:
             },
             2);
         property(
-            "IniInfo", 2, [this](Arguments& a) { return Variant(orThrow(db_->setting(a.text(0), a.text(1)))); },
-            [this](Arguments& a, const Variant& v) { orThrow(db_->setSetting(a.text(0), a.text(1), v.toText())); });
+            "IniInfo", 2,
+            [this](Arguments& a) { return Variant(orThrow(db_->setting(a.text(0), a.text(1)))); },
+            [this](Arguments& a, const Variant& v) {
+                orThrow(db_->setSetting(a.text(0), a.text(1), v.toText()));
+            });
         property(
             "UserParam", 1, [this](Arguments& a) { return Variant(params_[a.text(0)]); },
             [this](Arguments& a, const Variant& v) {
                 params_[a.text(0)] = v.toText();
-                if (frame_) frame_->setUserParam(a.text(0), v.toText());
+                if (frame_)
+                    frame_->setUserParam(a.text(0), v.toText());
             });
         method("DockWindow", 4, [this](Arguments& a) {
             const auto window = static_cast<KxHwnd>(static_cast<uint32_t>(a.integer(0)));
-            if (frame_) frame_->dockWindow(window, a.text(1), a.integer(2), a.integer(3));
+            if (frame_)
+                frame_->dockWindow(window, a.text(1), a.integer(2), a.integer(3));
             return Variant();
         });
         method("HasRightEx", 4, [this](Arguments& a) {
@@ -102,7 +115,7 @@ public:
         });
     }
 
-private:
+  private:
     static Variant ask(ModalQuestion::Kind kind, std::string text) {
         ModalQuestion q;
         q.kind = kind;
@@ -115,27 +128,29 @@ private:
 };
 
 class BaseInfoService : public DispatchObject {
-public:
-    explicit BaseInfoService(WorkstationConfig c) : DispatchObject("Zudi.BaseInfo"), config_(std::move(c)) {
+  public:
+    explicit BaseInfoService(WorkstationConfig c)
+        : DispatchObject("Zudi.BaseInfo"), config_(std::move(c)) {
         property("SysCode", 0, [this](Arguments&) { return Variant(config_.sysCode); });
         property("UserID", 0, [this](Arguments&) { return Variant(config_.userId); });
         property("CurDir", 0, [this](Arguments&) { return Variant(config_.curDir); });
         property("DisplayStyle", 0, [this](Arguments&) { return Variant(config_.displayStyle); });
     }
 
-private:
+  private:
     WorkstationConfig config_;
 };
 
 class SettingsService : public DispatchObject {
-public:
-    explicit SettingsService(WorkstationConfig c) : DispatchObject("Zudi.Settings"), config_(std::move(c)) {
+  public:
+    explicit SettingsService(WorkstationConfig c)
+        : DispatchObject("Zudi.Settings"), config_(std::move(c)) {
         method("ReadBool", 3, [this](Arguments& a) {
             return Variant(config_.readBool(a.text(0), a.text(1), a[2].toInt() == 1) ? 1 : 0);
         });
     }
 
-private:
+  private:
     WorkstationConfig config_;
 };
 
@@ -144,7 +159,8 @@ private:
 platform::ObjectRef makeDataService(std::shared_ptr<ClinicDatabase> database) {
     return std::make_shared<DataService>(std::move(database));
 }
-platform::ObjectRef makeCommonService(std::shared_ptr<ClinicDatabase> database, std::shared_ptr<HostFrame> frame) {
+platform::ObjectRef makeCommonService(std::shared_ptr<ClinicDatabase> database,
+                                      std::shared_ptr<HostFrame> frame) {
     return std::make_shared<CommonService>(std::move(database), std::move(frame));
 }
 platform::ObjectRef makeBaseInfoService(WorkstationConfig config) {

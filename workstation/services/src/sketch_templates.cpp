@@ -19,22 +19,22 @@ QImage bodyOutline(const std::string& code) {
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(60, 60, 60), 2));
-    p.drawEllipse(QRectF(95, 10, 50, 56));                       // head
+    p.drawEllipse(QRectF(95, 10, 50, 56));  // head
     QPainterPath trunk;
     trunk.moveTo(85, 75);
     trunk.lineTo(155, 75);
-    trunk.lineTo(190, 170);                                       // right arm
+    trunk.lineTo(190, 170);  // right arm
     trunk.lineTo(176, 176);
     trunk.lineTo(150, 115);
     trunk.lineTo(150, 185);
-    trunk.lineTo(160, 305);                                       // right leg
+    trunk.lineTo(160, 305);  // right leg
     trunk.lineTo(130, 305);
     trunk.lineTo(120, 200);
-    trunk.lineTo(110, 305);                                       // left leg
+    trunk.lineTo(110, 305);  // left leg
     trunk.lineTo(80, 305);
     trunk.lineTo(90, 185);
     trunk.lineTo(90, 115);
-    trunk.lineTo(64, 176);                                        // left arm
+    trunk.lineTo(64, 176);  // left arm
     trunk.lineTo(50, 170);
     trunk.closeSubpath();
     p.drawPath(trunk);
@@ -55,12 +55,16 @@ QImage bodyOutline(const std::string& code) {
 void writeSketchTemplates(const fs::path& folder, const std::vector<Instrument>& instruments) {
     std::error_code ec;
     for (const Instrument& instrument : instruments) {
-        if (instrument.instCode.empty()) continue;
+        if (instrument.instCode.empty())
+            continue;
         const fs::path file = folder / (instrument.instCode + ".bmp");
-        if (fs::exists(file, ec)) continue;
+        if (fs::exists(file, ec))
+            continue;
         const fs::path temp = file.string() + ".tmp-" + std::to_string(::getpid());
-        if (bodyOutline(instrument.instCode).save(QString::fromStdString(temp.string()), "BMP")) fs::rename(temp, file, ec);
-        if (fs::exists(temp, ec)) fs::remove(temp, ec);  // a failed save or rename leaves nothing
+        if (bodyOutline(instrument.instCode).save(QString::fromStdString(temp.string()), "BMP"))
+            fs::rename(temp, file, ec);
+        if (fs::exists(temp, ec))
+            fs::remove(temp, ec);  // a failed save or rename leaves nothing
     }
 }
 

@@ -11,7 +11,8 @@ namespace fs = std::filesystem;
 using platform::Result;
 using platform::Status;
 
-bool WorkstationConfig::readBool(const std::string& section, const std::string& key, bool fallback) const {
+bool WorkstationConfig::readBool(const std::string& section, const std::string& key,
+                                 bool fallback) const {
     auto it = switches.find(section + "/" + key);
     return it == switches.end() ? fallback : it->second;
 }
@@ -22,20 +23,24 @@ fs::path resolved(const fs::path& base, const QString& value, const char* fallba
     return p.is_absolute() ? p : base / p;
 }
 std::string withSeparator(std::string folder) {
-    if (!folder.empty() && folder.back() != '/') folder += '/';
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
     return folder;
 }
 }  // namespace
 
 Result<WorkstationConfig> loadWorkstationConfig(const fs::path& file) {
-    if (!fs::exists(file)) return Status::failure("no workstation configuration at " + file.string());
+    if (!fs::exists(file))
+        return Status::failure("no workstation configuration at " + file.string());
     QSettings ini(QString::fromStdString(file.string()), QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError) return Status::failure("cannot read " + file.string());
+    if (ini.status() != QSettings::NoError)
+        return Status::failure("cannot read " + file.string());
     const fs::path base = fs::absolute(file).parent_path();
     WorkstationConfig c;
     c.sysCode = ini.value("Host/SysCode", "RIS").toString().toStdString();
     c.userId = ini.value("Host/UserID", "1001").toString().toStdString();
-    c.curDir = withSeparator(ini.value("Host/CurDir", QString::fromStdString(base.string())).toString().toStdString());
+    c.curDir = withSeparator(
+        ini.value("Host/CurDir", QString::fromStdString(base.string())).toString().toStdString());
     c.displayStyle = ini.value("Host/DisplayStyle", 0).toInt();
     c.databaseFile = resolved(base, ini.value("Storage/Database").toString(), "clinic.db");
     c.archiveFolder = resolved(base, ini.value("Storage/Archive").toString(), "archive");
@@ -48,7 +53,8 @@ Result<WorkstationConfig> loadWorkstationConfig(const fs::path& file) {
 }
 
 Status saveWorkstationConfig(const WorkstationConfig& c, const fs::path& file) {
-    const QString temp = QString::fromStdString(file.string() + ".tmp-" + std::to_string(::getpid()));
+    const QString temp =
+        QString::fromStdString(file.string() + ".tmp-" + std::to_string(::getpid()));
     {
         QFile::remove(temp);
         QSettings ini(temp, QSettings::IniFormat);
@@ -59,7 +65,8 @@ Status saveWorkstationConfig(const WorkstationConfig& c, const fs::path& file) {
         ini.setValue("Storage/Database", QString::fromStdString(c.databaseFile.string()));
         ini.setValue("Storage/Archive", QString::fromStdString(c.archiveFolder.string()));
         ini.setValue("Storage/Cache", QString::fromStdString(c.cacheFolder.string()));
-        for (const auto& [key, on] : c.switches) ini.setValue("Switches/" + QString::fromStdString(key), on ? "1" : "0");
+        for (const auto& [key, on] : c.switches)
+            ini.setValue("Switches/" + QString::fromStdString(key), on ? "1" : "0");
         ini.sync();
         if (ini.status() != QSettings::NoError) {
             QFile::remove(temp);

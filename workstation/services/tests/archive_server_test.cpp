@@ -39,7 +39,7 @@ VariantArray description(int applyNo, const std::string& modality, const fs::pat
 }
 
 class Archive : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/kadrix-archive-XXXXXX";
         root_ = ::mkdtemp(pattern);
@@ -67,7 +67,8 @@ protected:
 
     Variant query(int mode, int key, Variant templ) {
         Variant status(-99);
-        server_->call("QueryImages", {Variant(mode), Variant(key), Variant::ref(templ), Variant::ref(status)});
+        server_->call("QueryImages",
+                      {Variant(mode), Variant(key), Variant::ref(templ), Variant::ref(status)});
         EXPECT_EQ(status.toInt(), 0);
         return templ;
     }
@@ -122,7 +123,8 @@ TEST_F(Archive, StoreQueryDeleteRoundTrip) {
 }
 
 TEST_F(Archive, QueryTemplateFiltersByModalityAndLeavesOutDicom) {
-    for (auto [name, modality] : {std::pair{"a.jpg", "CT"}, {"b.dcm", "CT"}, {"c.jpg", "MR"}, {"d.DCM", "MR"}}) {
+    for (auto [name, modality] :
+         {std::pair{"a.jpg", "CT"}, {"b.dcm", "CT"}, {"c.jpg", "MR"}, {"d.DCM", "MR"}}) {
         Variant d(description(90, modality, capture(name, name)));
         ASSERT_EQ(store(d), archive_status::Ok) << name;
     }
@@ -134,7 +136,8 @@ TEST_F(Archive, QueryTemplateFiltersByModalityAndLeavesOutDicom) {
     for (const Case& c : cases) {
         VariantArray t = description(0, c.modality, "");
         t.at(slot::FileType) = Variant(c.fileType);
-        EXPECT_EQ(query(4, 90, Variant(t)).array().size(), c.images + 1) << c.modality << " " << c.fileType;
+        EXPECT_EQ(query(4, 90, Variant(t)).array().size(), c.images + 1)
+            << c.modality << " " << c.fileType;
     }
 }
 
@@ -145,14 +148,18 @@ TEST_F(Archive, RefusedStoresChangeNothing) {
         Variant desc;
         int status;
     } cases[] = {
-        {"missing file", Variant(description(5, "ES", root_ / "pool/none.jpg")), archive_status::NoSuchFile},
-        {"short description", Variant(VariantArray::oneDimension(0, 20)), archive_status::BadArguments},
+        {"missing file", Variant(description(5, "ES", root_ / "pool/none.jpg")),
+         archive_status::NoSuchFile},
+        {"short description", Variant(VariantArray::oneDimension(0, 20)),
+         archive_status::BadArguments},
         {"not an array", Variant("text"), archive_status::BadArguments},
-        {"application number not a number", [&] {
+        {"application number not a number",
+         [&] {
              VariantArray d = description(5, "ES", kept);
              d.at(slot::ApplyNo) = Variant("A5");
              return Variant(d);
-         }(), archive_status::BadArguments},
+         }(),
+         archive_status::BadArguments},
     };
     for (Case& c : cases) {
         const Variant before = c.desc;
@@ -165,7 +172,8 @@ TEST_F(Archive, RefusedStoresChangeNothing) {
 }
 
 TEST_F(Archive, AStoreCutShortLeavesNoVisibleImage) {
-    // What a store killed after taking its id leaves: an index row not yet stored and a partial copy.
+    // What a store killed after taking its id leaves: an index row not yet stored and a partial
+    // copy.
     auto index = ArchiveIndex::open(settings_.databaseFile);
     ASSERT_TRUE(index.ok());
     auto id = (*index)->reserve(66, "ES", "jpg");
@@ -173,7 +181,8 @@ TEST_F(Archive, AStoreCutShortLeavesNoVisibleImage) {
     std::ofstream(settings_.archiveFolder / (".1.jpg.partial")) << "half";
     EXPECT_EQ(query(4, 66, Variant(description(0, "", ""))).array().size(), 1u);
     Variant status(-99), templ(VariantArray::oneDimension(0, 3));
-    server_->call("QueryImages", {Variant(3), Variant(*id), Variant::ref(templ), Variant::ref(status)});
+    server_->call("QueryImages",
+                  {Variant(3), Variant(*id), Variant::ref(templ), Variant::ref(status)});
     EXPECT_EQ(status.toInt(), archive_status::NoSuchImage);
 
     Variant d(description(66, "ES", capture("5.jpg", "whole")));
@@ -185,10 +194,14 @@ TEST_F(Archive, AStoreCutShortLeavesNoVisibleImage) {
 TEST_F(Archive, ProviderLibraryServesThroughTheRegistry) {
     const fs::path serverFolder = root_ / "ferrolink";
     ASSERT_TRUE(writeArchiveSettingsFile(serverFolder, "20080101", settings_).ok());
-    fs::create_symlink(platform::hostProgramFolder() + "Ferrolink.dll", serverFolder / "Ferrolink.dll");
+    fs::create_symlink(platform::hostProgramFolder() + "Ferrolink.dll",
+                       serverFolder / "Ferrolink.dll");
     ::setenv("KADRIX_REGISTRY", (root_ / "registry.json").c_str(), 1);
-    const std::string key = std::string("HKEY_CLASSES_ROOT\\CLSID\\") + ArchiveClassId + "\\InprocServer32";
-    ASSERT_TRUE(platform::RegistryStore::instance().setValue(key, "", (serverFolder / "Ferrolink.dll").string()).ok());
+    const std::string key =
+        std::string("HKEY_CLASSES_ROOT\\CLSID\\") + ArchiveClassId + "\\InprocServer32";
+    ASSERT_TRUE(platform::RegistryStore::instance()
+                    .setValue(key, "", (serverFolder / "Ferrolink.dll").string())
+                    .ok());
 
     auto server = platform::createObject(ArchiveClassId);
     ASSERT_TRUE(server.ok()) << server.message();

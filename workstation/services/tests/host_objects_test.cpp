@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 class HostObjects : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/kadrix-host-XXXXXX";
         root_ = ::mkdtemp(pattern);
@@ -54,7 +54,7 @@ protected:
     std::shared_ptr<RecordingFrame> frame;
     std::shared_ptr<platform::ScriptedModalHandler> prompts;
 
-private:
+  private:
     std::shared_ptr<platform::ModalHandler> previous_;
 };
 
@@ -65,24 +65,32 @@ TEST_F(HostObjects, DataServiceAnswersQueriesWithPacketsAndRunsTransactions) {
     data->call("ExecSql", {Variant("Exec rsp_GrabPrintImages 77,5,0,'0005'")});
     platform::ClientDataset rows;
     for (const char* name : {"OpenSql", "OpenSQL", "OPenSQL"}) {
-        const Variant packet = data->call(name, {Variant("select ItemName from Ris_Result where ApplyNo = 77")});
+        const Variant packet =
+            data->call(name, {Variant("select ItemName from Ris_Result where ApplyNo = 77")});
         ASSERT_TRUE(rows.load(packet).ok()) << name;
         EXPECT_EQ(rows.field("ItemName").asString().substr(9), "0005");
     }
     Variant name("");
-    data->call("GetStringFieldValue", {Variant("ItemResult"), Variant("select ItemResult from Ris_Result where ApplyNo = 77"),
-                                       Variant::ref(name)});
+    data->call(
+        "GetStringFieldValue",
+        {Variant("ItemResult"), Variant("select ItemResult from Ris_Result where ApplyNo = 77"),
+         Variant::ref(name)});
     EXPECT_EQ(name.toText(), "5");
 
     data->call("BeginTran");
-    data->call("ExecSql", {Variant("Delete from Ris_Result where ApplyNo=77 and ItemCode = 'Image' and ItemResult = convert(varchar(80),5 ) ")});
+    data->call("ExecSql", {Variant("Delete from Ris_Result where ApplyNo=77 and ItemCode = 'Image' "
+                                   "and ItemResult = convert(varchar(80),5 ) ")});
     data->call("RollBackTran");
-    ASSERT_TRUE(rows.load(data->call("OpenSql", {Variant("select ItemName from Ris_Result where ApplyNo = 77")})).ok());
+    ASSERT_TRUE(
+        rows.load(data->call("OpenSql",
+                             {Variant("select ItemName from Ris_Result where ApplyNo = 77")}))
+            .ok());
     EXPECT_EQ(rows.recordCount(), 1) << "the rolled-back delete left the row";
 
     const int first = data->call("GetSerialNo", {Variant("ImageUID"), Variant(1)}).toInt();
     EXPECT_EQ(data->call("GetSerialNo", {Variant("ImageUID"), Variant(1)}).toInt(), first + 1);
-    EXPECT_THROW(data->call("ExecSql", {Variant("Drop Table RIS_List")}), platform::AutomationError);
+    EXPECT_THROW(data->call("ExecSql", {Variant("Drop Table RIS_List")}),
+                 platform::AutomationError);
 }
 
 TEST_F(HostObjects, CommonServiceAsksThroughTheSeamAndRecordsWhatWasSaid) {
@@ -92,7 +100,8 @@ TEST_F(HostObjects, CommonServiceAsksThroughTheSeamAndRecordsWhatWasSaid) {
     EXPECT_EQ(common->call("ConfirmEx", {Variant("保存修改吗?"), Variant(0)}).toInt(), 7);
     EXPECT_EQ(common->call("Confirm", {Variant("删除吗?"), Variant(0)}).toInt(), 1);
     common->call("Prompt", {Variant("图像信息不全！")});
-    EXPECT_EQ(common->call("ConfirmEx", {Variant("unscripted"), Variant(0)}).toInt(), 2) << "cancel";
+    EXPECT_EQ(common->call("ConfirmEx", {Variant("unscripted"), Variant(0)}).toInt(), 2)
+        << "cancel";
     const auto asked = prompts->asked();
     ASSERT_EQ(asked.size(), 4u);
     EXPECT_EQ(asked[0].text, "保存修改吗?");
@@ -107,10 +116,12 @@ TEST_F(HostObjects, CommonServiceAsksThroughTheSeamAndRecordsWhatWasSaid) {
 }
 
 TEST_F(HostObjects, SettingsPersistInTheDatabase) {
-    object("Zudi.Common")->put("IniInfo", {Variant("Images\\RIS"), Variant("TempPath"), Variant("/pool/影像")});
+    object("Zudi.Common")
+        ->put("IniInfo", {Variant("Images\\RIS"), Variant("TempPath"), Variant("/pool/影像")});
     open();  // the workstation started again
     auto common = object("Zudi.Common");
-    EXPECT_EQ(common->get("IniInfo", {Variant("Images\\RIS"), Variant("TempPath")}).toText(), "/pool/影像");
+    EXPECT_EQ(common->get("IniInfo", {Variant("Images\\RIS"), Variant("TempPath")}).toText(),
+              "/pool/影像");
     EXPECT_EQ(common->get("IniInfo", {Variant("Images\\RIS"), Variant("Never")}).toText(), "");
 }
 
@@ -119,7 +130,9 @@ TEST_F(HostObjects, RightsBaseInformationAndSwitches) {
     auto common = object("Zudi.Common");
     const std::string sys = site->config().sysCode;
     const auto has = [&](std::string_view user, const char* right) {
-        return common->call("HasRightEx", {Variant(sys), Variant("right_ImageList"), Variant(std::string(user)), Variant(right)})
+        return common
+            ->call("HasRightEx", {Variant(sys), Variant("right_ImageList"),
+                                  Variant(std::string(user)), Variant(right)})
             .toInt();
     };
     EXPECT_GT(has(site->config().userId, "SetImages"), 0);
@@ -135,8 +148,16 @@ TEST_F(HostObjects, RightsBaseInformationAndSwitches) {
     EXPECT_EQ(base->get("DisplayStyle").toInt(), 0);
 
     auto settings = object("Zudi.Settings");
-    EXPECT_EQ(settings->call("ReadBool", {Variant("图像查看"), Variant("报告权限控制图像权限"), Variant(0)}).toInt(), 0);
-    EXPECT_EQ(settings->call("ReadBool", {Variant("图像查看"), Variant("图像列表ShowModal显示"), Variant(1)}).toInt(), 1);
+    EXPECT_EQ(
+        settings
+            ->call("ReadBool", {Variant("图像查看"), Variant("报告权限控制图像权限"), Variant(0)})
+            .toInt(),
+        0);
+    EXPECT_EQ(
+        settings
+            ->call("ReadBool", {Variant("图像查看"), Variant("图像列表ShowModal显示"), Variant(1)})
+            .toInt(),
+        1);
 }
 
 TEST_F(HostObjects, DemoContentRegistersTodaysPatients) {

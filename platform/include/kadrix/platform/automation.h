@@ -18,21 +18,21 @@
 namespace kadrix::platform {
 
 class KX_PLATFORM_API AutomationError : public std::runtime_error {
-public:
+  public:
     AutomationError(std::string object, std::string operation, const std::string& message);
     const std::string& objectName() const { return object_; }
     const std::string& operation() const { return operation_; }
     // The message without the object and operation in front.
     const std::string& reason() const { return reason_; }
 
-private:
+  private:
     std::string object_, operation_, reason_;
 };
 
 enum class CallKind { Method, PropertyGet, PropertyPut };
 
 class KX_PLATFORM_API AutomationObject : public std::enable_shared_from_this<AutomationObject> {
-public:
+  public:
     virtual ~AutomationObject();
 
     // The object's class name for messages ("Zudi.DataCtrl").
@@ -56,10 +56,10 @@ public:
 //       }
 //   };
 class KX_PLATFORM_API DispatchObject : public AutomationObject {
-public:
+  public:
     // The arguments of one call, following by-reference cells.
     class KX_PLATFORM_API Arguments {
-    public:
+      public:
         explicit Arguments(std::vector<Variant>& args) : args_(args) {}
         size_t size() const { return args_.size(); }
         const Variant& operator[](size_t i) const { return args_.at(i).deref(); }
@@ -68,7 +68,7 @@ public:
         // Writes an out argument; fails when the caller did not pass a reference there.
         void setOut(size_t i, Variant value);
 
-    private:
+      private:
         std::vector<Variant>& args_;
     };
 
@@ -79,14 +79,14 @@ public:
     std::string className() const override { return className_; }
     Variant invoke(std::string_view name, CallKind kind, std::vector<Variant>& args) override;
 
-protected:
+  protected:
     // `minArgs`..`maxArgs` arguments (maxArgs < 0: the same as minArgs).
     void method(std::string name, int minArgs, Handler handler, int maxArgs = -1);
     // A property read with `indexCount` index arguments; a null setter makes it read-only, a
     // null getter write-only.
     void property(std::string name, int indexCount, Handler getter, Setter setter = {});
 
-private:
+  private:
     struct Entry;
     const Entry* find(std::string_view name) const;
 

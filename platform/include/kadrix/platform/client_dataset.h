@@ -18,7 +18,7 @@ namespace kadrix::platform {
 
 // A value of the current row. The conversions throw VariantError as the variant's do.
 class KX_PLATFORM_API Field {
-public:
+  public:
     Field(std::string name, Variant value) : name_(std::move(name)), value_(std::move(value)) {}
     const std::string& name() const { return name_; }
     const Variant& value() const { return value_; }
@@ -28,13 +28,13 @@ public:
     double asFloat() const { return value_.toDouble(); }
     double asDateTime() const { return value_.toDateTime(); }
 
-private:
+  private:
     std::string name_;
     Variant value_;
 };
 
 class KX_PLATFORM_API ClientDataset {
-public:
+  public:
     ClientDataset();
     ~ClientDataset();
     ClientDataset(const ClientDataset&) = delete;
@@ -70,7 +70,7 @@ public:
     bool filtered() const;
     const std::string& filter() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -37,8 +37,8 @@ KX_PLATFORM_API Status removeFolderRecursive(const fs::path& folder);
 // Moves the files into the folder; a name already taken there becomes "name (2).ext", "name
 // (3).ext", ... Returns the new paths in order. Stops at the first file that cannot be moved;
 // the files moved before it stay moved, the rest stay where they were.
-KX_PLATFORM_API Result<std::vector<fs::path>> moveFilesIntoFolder(const std::vector<fs::path>& files,
-                                                                 const fs::path& folder);
+KX_PLATFORM_API Result<std::vector<fs::path>> moveFilesIntoFolder(
+    const std::vector<fs::path>& files, const fs::path& folder);
 // The first free name for `name` in `folder`, by the rule above.
 KX_PLATFORM_API fs::path collisionFreeName(const fs::path& folder, const fs::path& name);
 
@@ -59,7 +59,7 @@ KX_PLATFORM_API bool isFileInUse(const fs::path& path);
 // The lock a writer holds while it writes a file others may pick up (flock, exclusive). The
 // file is created when missing and opened for writing; the lock goes with the object.
 class KX_PLATFORM_API ExclusiveFileLock {
-public:
+  public:
     static Result<ExclusiveFileLock> acquire(const fs::path& path);
     ExclusiveFileLock(ExclusiveFileLock&& other) noexcept;
     ExclusiveFileLock& operator=(ExclusiveFileLock&& other) noexcept;
@@ -71,7 +71,7 @@ public:
     Status write(const void* data, size_t size);
     void unlock();
 
-private:
+  private:
     explicit ExclusiveFileLock(int fd) : fd_(fd) {}
     int fd_ = -1;
 };

@@ -40,7 +40,7 @@ namespace kadrix::platform {
 
 // Value wrapper over KxHostString: copying shares the text, as the string manager does.
 class KX_PLATFORM_API HostString {
-public:
+  public:
     HostString() = default;
     // Takes CP936 bytes as they are.
     static HostString fromBytes(std::string_view cp936);
@@ -64,9 +64,11 @@ public:
     // Hands the reference over to the caller (for results assigned into a host variable).
     KxHostString release();
 
-    friend bool operator==(const HostString& a, const HostString& b) { return a.bytes() == b.bytes(); }
+    friend bool operator==(const HostString& a, const HostString& b) {
+        return a.bytes() == b.bytes();
+    }
 
-private:
+  private:
     KxHostString rep_ = nullptr;
 };
 

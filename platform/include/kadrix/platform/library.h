@@ -27,7 +27,7 @@ KX_PLATFORM_API const char* kx_library_error(void);
 namespace kadrix::platform {
 
 class KX_PLATFORM_API SharedLibrary {
-public:
+  public:
     // Searches the folder of the module that calls this function.
     [[gnu::noinline]] static Result<SharedLibrary> load(std::string_view fileName);
     // Searches the folder of the module that holds `addressInCaller`.
@@ -46,12 +46,13 @@ public:
     void* entry(std::string_view name) const;
     template <typename Function>
     Result<Function*> function(std::string_view name) const {
-        if (void* e = entry(name)) return reinterpret_cast<Function*>(e);
+        if (void* e = entry(name))
+            return reinterpret_cast<Function*>(e);
         return Status::failure("entry " + std::string(name) + " not found in " + path_);
     }
     void unload();
 
-private:
+  private:
     void* handle_ = nullptr;
     std::string path_;
 };

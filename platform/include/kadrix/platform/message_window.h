@@ -16,7 +16,7 @@ class QWidget;
 namespace kadrix::platform {
 
 class KX_PLATFORM_API MessageWindow {
-public:
+  public:
     using Handler = std::function<std::optional<KxLResult>(const Message&)>;
 
     // `widget` may be null for a window that only receives messages.
@@ -34,7 +34,7 @@ public:
 
     struct Slot;
 
-private:
+  private:
     std::shared_ptr<Slot> slot_;
     std::unique_ptr<class MessageWindowFilter> filter_;
 };

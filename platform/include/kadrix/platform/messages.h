@@ -57,7 +57,9 @@ inline KxLResult sendMessage(KxHwnd window, uint32_t id, KxWParam w = 0, KxLPara
 inline bool postMessage(KxHwnd window, uint32_t id, KxWParam w = 0, KxLParam l = 0) {
     return kx_post_message(window, id, w, l) != 0;
 }
-inline bool isWindow(KxHwnd window) { return kx_is_window(window) != 0; }
+inline bool isWindow(KxHwnd window) {
+    return kx_is_window(window) != 0;
+}
 
 }  // namespace kadrix::platform
 #endif

@@ -17,12 +17,22 @@ class QWidget;
 namespace kadrix::platform {
 
 struct ModalQuestion {
-    enum class Kind { Information, Warning, Confirm, ConfirmEx, ChooseFolder, OpenFile, SaveFile, ChooseColor, Window };
+    enum class Kind {
+        Information,
+        Warning,
+        Confirm,
+        ConfirmEx,
+        ChooseFolder,
+        OpenFile,
+        SaveFile,
+        ChooseColor,
+        Window
+    };
     Kind kind = Kind::Information;
-    std::string text;     // the message, or the chooser's caption
-    std::string initial;  // folder or file to start from
-    std::string filter;   // file chooser filter ("Pictures (*.jpg *.bmp)")
-    uint32_t color = 0;   // colour chooser's start colour (red in the low byte)
+    std::string text;           // the message, or the chooser's caption
+    std::string initial;        // folder or file to start from
+    std::string filter;         // file chooser filter ("Pictures (*.jpg *.bmp)")
+    uint32_t color = 0;         // colour chooser's start colour (red in the low byte)
     QWidget* window = nullptr;  // the modal window to run (Kind::Window)
 };
 
@@ -36,7 +46,7 @@ struct ModalAnswer {
 };
 
 class KX_PLATFORM_API ModalHandler {
-public:
+  public:
     virtual ~ModalHandler();
     virtual ModalAnswer answer(const ModalQuestion& question) = 0;
 };
@@ -44,11 +54,12 @@ public:
 // Asks through the installed handler (the Qt dialogs when none was installed).
 KX_PLATFORM_API ModalAnswer askModal(const ModalQuestion& question);
 // Installs a handler; returns the one it replaces. Null restores the Qt dialogs.
-KX_PLATFORM_API std::shared_ptr<ModalHandler> setModalHandler(std::shared_ptr<ModalHandler> handler);
+KX_PLATFORM_API std::shared_ptr<ModalHandler> setModalHandler(
+    std::shared_ptr<ModalHandler> handler);
 
 // The Qt dialogs: QMessageBox, QFileDialog, QColorDialog, QDialog::exec.
 class KX_PLATFORM_API QtModalHandler : public ModalHandler {
-public:
+  public:
     ModalAnswer answer(const ModalQuestion& question) override;
 };
 
@@ -56,7 +67,7 @@ public:
 // not accepted; 2 for ConfirmEx; a message box its only button, code 1). Every question is
 // recorded with its answer.
 class KX_PLATFORM_API ScriptedModalHandler : public ModalHandler {
-public:
+  public:
     struct Exchange {
         ModalQuestion::Kind kind;
         std::string text;
@@ -70,7 +81,7 @@ public:
     std::vector<std::string> texts() const;
     void clear();
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::deque<ModalAnswer> script_;
     std::vector<Exchange> asked_;

@@ -19,7 +19,7 @@
 namespace kadrix::platform {
 
 class KX_PLATFORM_API RegistryStore {
-public:
+  public:
     // The process's store: the file named by KADRIX_REGISTRY, else
     // $XDG_CONFIG_HOME/kadrix/registry.json, else ~/.config/kadrix/registry.json. The variable is
     // read again when it changes.
@@ -45,7 +45,7 @@ public:
     // Deletes the key with everything below it.
     Status deleteKey(std::string_view key);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -9,7 +9,7 @@
 namespace kadrix::platform {
 
 class Status {
-public:
+  public:
     Status() = default;
     static Status failure(std::string message) { return Status(std::move(message)); }
 
@@ -17,7 +17,7 @@ public:
     explicit operator bool() const { return ok(); }
     const std::string& message() const { return message_; }
 
-private:
+  private:
     explicit Status(std::string message) : failed_(true), message_(std::move(message)) {}
     bool failed_ = false;
     std::string message_;
@@ -25,8 +25,8 @@ private:
 
 template <typename T>
 class Result {
-public:
-    Result(T value) : value_(std::move(value)) {}  // NOLINT: implicit on purpose
+  public:
+    Result(T value) : value_(std::move(value)) {}            // NOLINT: implicit on purpose
     Result(Status failure) : status_(std::move(failure)) {}  // NOLINT
 
     bool ok() const { return value_.has_value(); }
@@ -41,7 +41,7 @@ public:
     const Status& status() const { return status_; }
     const std::string& message() const { return status_.message(); }
 
-private:
+  private:
     std::optional<T> value_;
     Status status_;
 };

@@ -11,7 +11,7 @@ namespace kadrix::platform {
 // A repeating timer: it fires every interval while enabled; an interval of 0 never fires.
 // Changing the interval of a running timer starts its period again.
 class KX_PLATFORM_API Timer {
-public:
+  public:
     Timer();
     ~Timer();
     Timer(const Timer&) = delete;
@@ -23,7 +23,7 @@ public:
     bool enabled() const;
     void setOnTimer(std::function<void()> handler);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
@@ -31,13 +31,13 @@ private:
 // Runs its function each time the event loop has handled what was queued and is about to
 // wait: where action lists recompute what is enabled. Removed with the object.
 class KX_PLATFORM_API IdleHook {
-public:
+  public:
     explicit IdleHook(std::function<void()> onIdle);
     ~IdleHook();
     IdleHook(const IdleHook&) = delete;
     IdleHook& operator=(const IdleHook&) = delete;
 
-private:
+  private:
     int id_;
 };
 

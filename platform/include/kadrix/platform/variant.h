@@ -22,13 +22,13 @@ class Variant;
 
 // A failed conversion of a variant (text that is no number, an array asked for as text, ...).
 class KX_PLATFORM_API VariantError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // One- or two-dimensional array; items are stored row-major, the last index fastest.
 class KX_PLATFORM_API VariantArray {
-public:
+  public:
     struct Bound {
         int32_t low = 0;
         int32_t count = 0;
@@ -53,24 +53,24 @@ public:
 
     friend bool operator==(const VariantArray& a, const VariantArray& b);
 
-private:
+  private:
     std::vector<Bound> bounds_;
     std::vector<Variant> items_;
 };
 
 class KX_PLATFORM_API Variant {
-public:
+  public:
     enum class Kind { Empty, Null, Bool, Int, Double, DateTime, Text, Bytes, Array, Object, Ref };
 
     Variant() = default;
-    Variant(bool b);                       // NOLINT: implicit conversions make calls read naturally
-    Variant(int32_t i);                    // NOLINT
-    Variant(double d);                     // NOLINT
-    Variant(const char* text);             // NOLINT
-    Variant(std::string text);             // NOLINT
-    Variant(std::string_view text);        // NOLINT
-    Variant(VariantArray array);           // NOLINT
-    Variant(ObjectRef object);             // NOLINT
+    Variant(bool b);                 // NOLINT: implicit conversions make calls read naturally
+    Variant(int32_t i);              // NOLINT
+    Variant(double d);               // NOLINT
+    Variant(const char* text);       // NOLINT
+    Variant(std::string text);       // NOLINT
+    Variant(std::string_view text);  // NOLINT
+    Variant(VariantArray array);     // NOLINT
+    Variant(ObjectRef object);       // NOLINT
     static Variant null();
     static Variant dateTime(double days);
     static Variant bytes(std::string data);
@@ -105,12 +105,12 @@ public:
     const std::string& bytesValue() const;  // Bytes (or Text) content; VariantError otherwise
     const VariantArray& array() const;      // VariantError when not an array
     VariantArray& array();
-    ObjectRef object() const;               // null unless an object reference
+    ObjectRef object() const;  // null unless an object reference
 
     friend KX_PLATFORM_API bool operator==(const Variant& a, const Variant& b);
     static const char* kindName(Kind kind);
 
-private:
+  private:
     void destroy();
     void copyFrom(const Variant& other);
     void moveFrom(Variant&& other) noexcept;

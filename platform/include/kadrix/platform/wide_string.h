@@ -36,7 +36,7 @@ namespace kadrix::platform {
 
 // Owning, move-only wrapper over KxWideString.
 class KX_PLATFORM_API WideString {
-public:
+  public:
     WideString() = default;
     explicit WideString(std::u16string_view units);
     // Encodes UTF-8; invalid UTF-8 fails.
@@ -58,7 +58,7 @@ public:
     KxWideString handle() const { return rep_; }
     KxWideString release();
 
-private:
+  private:
     KxWideString rep_ = nullptr;
 };
 

@@ -364,8 +364,10 @@ TEST_F(RefusedStatements, AQuotedValueStaysAValue) {
     for (const Case& c : cases) {
         exec("Delete From Ris_ImageMeasureInfo");
         if (std::string(c.batch).rfind("Delete", 0) == 0)
-            exec("Insert Into Ris_ImageMeasureInfo(ImageID,EditTime,BeginPosX,BeginPosY,EndPosX,EndPosY,"
-                 "MeasureValue,iType,Memo) values (1,getdate(),0,0,0,0,0,3,'kept')");
+            exec(
+                "Insert Into "
+                "Ris_ImageMeasureInfo(ImageID,EditTime,BeginPosX,BeginPosY,EndPosX,EndPosY,"
+                "MeasureValue,iType,Memo) values (1,getdate(),0,0,0,0,0,3,'kept')");
         exec(c.batch);
         EXPECT_EQ(rows("Select Memo From Ris_ImageMeasureInfo"),
                   c.stored ? std::vector<std::string>{c.stored} : std::vector<std::string>{})

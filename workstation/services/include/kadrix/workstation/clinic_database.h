@@ -26,11 +26,11 @@ struct PatientRegistration {
     int32_t reportId = 0;  // the instrument (Instrument.InstID)
     std::string techNo, hospNo, patName, patNameSpell, modality, ageUnit;
     int32_t age = 0;
-    int32_t sex = 0;          // 1 male, 2 female
-    double birthday = 0;      // date-time, days since 1899-12-30
-    double registered = 0;    // date-time of the registration
-    std::string sysCode;      // the system that registered it
-    std::string userId;       // the user it is assigned to
+    int32_t sex = 0;        // 1 male, 2 female
+    double birthday = 0;    // date-time, days since 1899-12-30
+    double registered = 0;  // date-time of the registration
+    std::string sysCode;    // the system that registered it
+    std::string userId;     // the user it is assigned to
 };
 
 struct Instrument {
@@ -39,7 +39,7 @@ struct Instrument {
 };
 
 class ClinicDatabase {
-public:
+  public:
     virtual ~ClinicDatabase() = default;
 
     // OpenSql: runs a batch and returns the rows of its last statement that yields rows (with
@@ -60,13 +60,15 @@ public:
 
     // The settings store behind IniInfo: "" for a value never stored.
     virtual Result<std::string> setting(std::string_view section, std::string_view key) = 0;
-    virtual Status setSetting(std::string_view section, std::string_view key, std::string_view value) = 0;
+    virtual Status setSetting(std::string_view section, std::string_view key,
+                              std::string_view value) = 0;
 
     // HasRightEx: the right's value for the user, 0 when not granted.
-    virtual Result<int32_t> right(std::string_view sysCode, std::string_view module, std::string_view userId,
-                                  std::string_view rightName) = 0;
-    virtual Status grantRight(std::string_view sysCode, std::string_view module, std::string_view userId,
-                              std::string_view rightName, int32_t value) = 0;
+    virtual Result<int32_t> right(std::string_view sysCode, std::string_view module,
+                                  std::string_view userId, std::string_view rightName) = 0;
+    virtual Status grantRight(std::string_view sysCode, std::string_view module,
+                              std::string_view userId, std::string_view rightName,
+                              int32_t value) = 0;
 
     virtual Status registerPatient(const PatientRegistration& registration) = 0;
     virtual Status addInstrument(const Instrument& instrument) = 0;

@@ -16,7 +16,7 @@ namespace kadrix::workstation {
 
 // What the common service asks of the host program's frame.
 class HostFrame {
-public:
+  public:
     virtual ~HostFrame() = default;
     // Places a plug-in window in the frame: position 3 a strip along the bottom, 1 a column at
     // the side.
@@ -27,7 +27,7 @@ public:
 
 // A frame that only remembers what it was asked: for headless runs and tests.
 class RecordingFrame : public HostFrame {
-public:
+  public:
     struct Dock {
         KxHwnd window;
         std::string frame;
@@ -36,14 +36,17 @@ public:
     void dockWindow(KxHwnd window, const std::string& frame, int index, int position) override {
         docks.push_back({window, frame, index, position});
     }
-    void setUserParam(const std::string& name, const std::string& value) override { userParams[name] = value; }
+    void setUserParam(const std::string& name, const std::string& value) override {
+        userParams[name] = value;
+    }
     std::vector<Dock> docks;
     std::map<std::string, std::string> userParams;
 };
 
 platform::ObjectRef makeDataService(std::shared_ptr<ClinicDatabase> database);
 // Messages go through the platform's modal seam.
-platform::ObjectRef makeCommonService(std::shared_ptr<ClinicDatabase> database, std::shared_ptr<HostFrame> frame);
+platform::ObjectRef makeCommonService(std::shared_ptr<ClinicDatabase> database,
+                                      std::shared_ptr<HostFrame> frame);
 platform::ObjectRef makeBaseInfoService(WorkstationConfig config);
 platform::ObjectRef makeSettingsService(WorkstationConfig config);
 

@@ -50,7 +50,7 @@ struct ArchiveOutcome {
 };
 
 class PictureArchive {
-public:
+  public:
     virtual ~PictureArchive() = default;
     // Takes over the file named in the description's file slot: the archive keeps a copy under
     // the new id, then the original goes. Writes the new id into the id slot. On failure nothing
@@ -59,18 +59,21 @@ public:
     virtual ArchiveOutcome remove(int32_t imageId) = 0;
     // The stored images of an examination in the order they were stored, each with its file
     // slot naming a local copy. An empty modality takes every modality.
-    virtual platform::Result<std::vector<platform::VariantArray>> query(int32_t applyNo, const std::string& modality,
+    virtual platform::Result<std::vector<platform::VariantArray>> query(int32_t applyNo,
+                                                                        const std::string& modality,
                                                                         bool leaveOutDicom) = 0;
     virtual platform::Result<platform::VariantArray> find(int32_t imageId) = 0;
 };
 
-platform::Result<std::shared_ptr<PictureArchive>> openPictureArchive(const ArchiveSettings& settings);
+platform::Result<std::shared_ptr<PictureArchive>> openPictureArchive(
+    const ArchiveSettings& settings);
 
 platform::ObjectRef makeArchiveServer(std::shared_ptr<PictureArchive> archive);
 
 // The server's settings file "FerroLink.xml" in `folder`: a "Common" section with the
 // "FaultDate" item, and a "Storage" section with the archive's places.
-platform::Status writeArchiveSettingsFile(const std::filesystem::path& folder, const std::string& faultDate,
+platform::Status writeArchiveSettingsFile(const std::filesystem::path& folder,
+                                          const std::string& faultDate,
                                           const ArchiveSettings& settings);
 platform::Result<ArchiveSettings> readArchiveSettingsFile(const std::filesystem::path& folder);
 

@@ -10,6 +10,7 @@
 namespace kadrix::workstation {
 
 // Writes the template of each instrument that has none yet; existing files are kept.
-void writeSketchTemplates(const std::filesystem::path& folder, const std::vector<Instrument>& instruments);
+void writeSketchTemplates(const std::filesystem::path& folder,
+                          const std::vector<Instrument>& instruments);
 
 }  // namespace kadrix::workstation

@@ -30,6 +30,7 @@ struct WorkstationConfig {
 
 // Missing keys keep the defaults above; storage paths default to beside the file.
 platform::Result<WorkstationConfig> loadWorkstationConfig(const std::filesystem::path& file);
-platform::Status saveWorkstationConfig(const WorkstationConfig& config, const std::filesystem::path& file);
+platform::Status saveWorkstationConfig(const WorkstationConfig& config,
+                                       const std::filesystem::path& file);
 
 }  // namespace kadrix::workstation

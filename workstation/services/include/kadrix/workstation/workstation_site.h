@@ -24,9 +24,9 @@ struct SiteOptions {
 };
 
 class WorkstationSite {
-public:
-    static platform::Result<std::unique_ptr<WorkstationSite>> open(const std::filesystem::path& folder,
-                                                                    const SiteOptions& options = {});
+  public:
+    static platform::Result<std::unique_ptr<WorkstationSite>> open(
+        const std::filesystem::path& folder, const SiteOptions& options = {});
     ~WorkstationSite();
     WorkstationSite(const WorkstationSite&) = delete;
     WorkstationSite& operator=(const WorkstationSite&) = delete;
@@ -42,7 +42,7 @@ public:
     void setFrame(std::shared_ptr<HostFrame> frame);
     std::shared_ptr<HostFrame> frame() const { return *frame_; }
 
-private:
+  private:
     WorkstationSite() = default;
     platform::Status registerClasses();
 
@@ -51,7 +51,8 @@ private:
     std::shared_ptr<ClinicDatabase> database_;
     std::shared_ptr<PictureArchive> archive_;
     // Shared with the service objects, which may outlive the site.
-    std::shared_ptr<std::shared_ptr<HostFrame>> frame_ = std::make_shared<std::shared_ptr<HostFrame>>();
+    std::shared_ptr<std::shared_ptr<HostFrame>> frame_ =
+        std::make_shared<std::shared_ptr<HostFrame>>();
     bool registered_ = false;
 };
 
