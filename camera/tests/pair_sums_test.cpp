@@ -39,13 +39,18 @@ TEST(PairSums, AgreeWithThePlainSumsForEveryLengthAndStart) {
     }
 }
 
+// Full bytes at the lengths where the 16-bit lanes are widened (blocks of 1024 pairs), and past
+// them: a lane that wrapped would show.
 TEST(PairSums, FullBytesDoNotOverflowALongRow) {
-    const std::size_t pairs = 4000;
-    std::vector<unsigned char> bytes(4 * pairs, 0xFF);
-    PairSums sums;
-    addPairSums(bytes.data(), pairs, sums);
-    EXPECT_EQ(sums.y0, 255u * pairs);
-    EXPECT_EQ(sums.v, 255u * pairs);
+    for (const std::size_t pairs : {1024u, 1031u, 2056u, 4000u}) {
+        std::vector<unsigned char> bytes(4 * pairs, 0xFF);
+        PairSums sums;
+        addPairSums(bytes.data(), pairs, sums);
+        EXPECT_EQ(sums.y0, 255u * pairs) << pairs;
+        EXPECT_EQ(sums.u, 255u * pairs) << pairs;
+        EXPECT_EQ(sums.y1, 255u * pairs) << pairs;
+        EXPECT_EQ(sums.v, 255u * pairs) << pairs;
+    }
 }
 
 }  // namespace
