@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "host_file_keeper.h"
 #include "ijl15/ijl_properties.h"
 #include "pair_sums.h"
 #include "pixel_buffer.h"
@@ -59,6 +60,8 @@ void CJpegManager::_FreeLibrary() {
 
 ERROR_T CJpegManager::_LoadLibrary() {
     const ERROR_T result = catching(trace, [&] {
+        // A file the host named before Initialize is put back once the library is loaded.
+        const HostFileKeeper hostFile(_pszFullPath, _pszFileName);
         trace.line("[----]");
         trace.line("[FUNC] _LoadLibrary");
         GetFullPath(FILE_NAME_DLL);

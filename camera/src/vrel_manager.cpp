@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host_file_keeper.h"
 #include "rostra/vrel_entry.h"
 #include "trace_log.h"
 
@@ -58,6 +59,8 @@ void CVrelManager::_FreeLibrary() {
 
 ERROR_T CVrelManager::_LoadLibrary() {
     const ERROR_T result = catching(trace, [&] {
+        // A file the host named before Initialize is put back once the library is loaded.
+        const HostFileKeeper hostFile(_pszFullPath, _pszFileName);
         trace.line("[----]");
         trace.line("[FUNC] CVrelManager::_LoadLibrary");
         GetFullPath(FILE_NAME_DLL);

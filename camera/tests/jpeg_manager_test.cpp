@@ -121,6 +121,35 @@ TEST_F(JpegDecodeTest, SamplingsDecodeToTheirGoldenAverages) {
     }
 }
 
+// The host may name its file before Initialize or after it: loading the codec traces the
+// codec's path, and Decode reads the host's file either way.
+TEST_F(JpegDecodeTest, TheFileNamedBeforeOrAfterInitializeIsDecoded) {
+    test::writeFile("named.jpg", twoBlocks(Sampling::S422));
+    std::string path = std::filesystem::absolute("named.jpg").string();
+    const std::string codec = (test::programFolder() / "ijl15.dll").string();
+    for (const bool namedFirst : {true, false}) {
+        SCOPED_TRACE(namedFirst ? "named first" : "named after Initialize");
+        CJpegManager manager;
+        LogTail log;
+        if (namedFirst)
+            manager.SetFullPath(path.data());
+        const char* const fileName = manager.GetFileName();
+        manager.Initialize();
+        if (namedFirst)  // the name position is the host's too
+            EXPECT_EQ(manager.GetFileName(), fileName);
+        else
+            manager.SetFullPath(path.data());
+        ASSERT_EQ(manager.Decode(), ERR_NONE);
+        EXPECT_EQ(manager.GetWidth(), 32);
+        const std::string trace = log.next();
+        EXPECT_NE(trace.find(crlf("[FUNC] _LoadLibrary\n[VALU] _pszFullPath - " + codec + "\n")),
+                  std::string::npos)
+            << trace;
+        EXPECT_NE(trace.find(crlf("[VALU] _pszFullPath - " + path + "\n")), std::string::npos)
+            << trace;
+    }
+}
+
 TEST_F(JpegDecodeTest, OddWidthsKeepRowsOfWidthTimesTwoBytes) {
     test::writeFile("odd.jpg", twoBlocks(Sampling::S422, 33));
     CJpegManager manager;

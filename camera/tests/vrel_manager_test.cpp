@@ -131,6 +131,30 @@ TEST_F(VrelFakeTest, StatusesOfTheEntryComeBackAsFailures) {
     std::free(copy);
 }
 
+// The host may name its file before Initialize or after it; the library gets the host's file.
+TEST_F(VrelFakeTest, TheFileNamedBeforeOrAfterInitializeIsDecoded) {
+    publish("camera_fakes");
+    test::writeFile("named.raw", std::string("0 7 3 8 0"));
+    std::string path = std::filesystem::absolute("named.raw").string();
+    const std::string library = (test::programFolder() / "camera_fakes/Rostra.dll").string();
+    for (const bool namedFirst : {true, false}) {
+        SCOPED_TRACE(namedFirst ? "named first" : "named after Initialize");
+        CVrelManager manager;
+        LogTail log;
+        if (namedFirst)
+            manager.SetFullPath(path.data());
+        manager.Initialize();
+        if (!namedFirst)
+            manager.SetFullPath(path.data());
+        ASSERT_EQ(manager.Decode(), ERR_NONE);
+        EXPECT_EQ(manager.GetWidth(), 7u);
+        EXPECT_NE(log.next().find(crlf("[FUNC] CVrelManager::_LoadLibrary\n"
+                                       "[VALU] _pszFullPath - " +
+                                       library + "\n")),
+                  std::string::npos);
+    }
+}
+
 TEST_F(VrelFakeTest, TwelveBitImagesAreSizedWithOneBytePerPixel) {
     publish("camera_fakes");
     CVrelManager manager;

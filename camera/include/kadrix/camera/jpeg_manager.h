@@ -35,6 +35,8 @@ class KX_CAMERA_API CJpegManager : public CFileHandler {
     CJpegManager& operator=(const CJpegManager&) = delete;
     ~CJpegManager() override;
 
+    // A file named before Initialize stays the one Decode reads; with none named, _pszFullPath
+    // is left holding the library's path (its folder for SetFileName).
     void Initialize();  // throws CException* when the codec cannot be loaded
     void Terminate();
     // Decodes the file named by _pszFullPath. A second call replaces the earlier image.

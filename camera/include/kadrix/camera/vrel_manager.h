@@ -18,6 +18,8 @@ class KX_CAMERA_API CVrelManager : public CFileHandler {
     CVrelManager& operator=(const CVrelManager&) = delete;
     ~CVrelManager() override;
 
+    // A file named before Initialize stays the one Decode reads; with none named, _pszFullPath
+    // is left holding the library's path (its folder for SetFileName).
     void Initialize();  // throws CException* when the library or its entry is missing
     void Terminate();
     // ERR_* codes, or the raw library's own odd status when it refuses the file.
