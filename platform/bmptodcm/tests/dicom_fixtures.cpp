@@ -6,6 +6,9 @@
 #include "dcmtk/config/osconfig.h"  // first, as DCMTK requires
 #include "dcmtk/dcmdata/dcdeftag.h"
 #include "dcmtk/dcmdata/dcfilefo.h"
+#include "dcmtk/dcmdata/dcpixel.h"
+#include "dcmtk/dcmdata/dcpixseq.h"
+#include "dcmtk/dcmdata/dcpxitem.h"
 #include "dcmtk/dcmdata/dcrleerg.h"
 #include "dcmtk/dcmdata/dcrlerp.h"
 #include "dcmtk/dcmdata/dcuid.h"
@@ -59,6 +62,24 @@ OFCondition fill(DcmDataset& d, const DicomPicture& p) {
         if (c.good())
             c = d.putAndInsertString(DCM_WindowWidth, std::to_string(p.window->second).c_str());
     }
+    if (c.good() && p.rescale) {
+        c = d.putAndInsertString(DCM_RescaleSlope, std::to_string(p.rescale->first).c_str());
+        if (c.good())
+            c = d.putAndInsertString(DCM_RescaleIntercept,
+                                     std::to_string(p.rescale->second).c_str());
+    }
+    if (c.good() && p.voiLut) {
+        DcmItem* item = nullptr;
+        c = d.findOrCreateSequenceItem(DCM_VOILUTSequence, item, -2);
+        const Uint16 descriptor[3] = {static_cast<Uint16>(p.voiLut->entries),
+                                      static_cast<Uint16>(p.voiLut->first),
+                                      static_cast<Uint16>(p.voiLut->bits)};
+        if (c.good())
+            c = item->putAndInsertUint16Array(DCM_LUTDescriptor, descriptor, 3);
+        if (c.good())
+            c = item->putAndInsertUint16Array(DCM_LUTData, p.voiLut->data.data(),
+                                              static_cast<unsigned long>(p.voiLut->data.size()));
+    }
     if (c.bad())
         return c;
     if (p.bitsAllocated == 8) {
@@ -97,6 +118,10 @@ bool writeDicom(const std::filesystem::path& file, const DicomPicture& picture, 
                 xfer = EXS_JPEGProcess1;
                 c = dataset->chooseRepresentation(xfer, &lossy);
                 break;
+            case Encoding::JpegExtended:
+                xfer = EXS_JPEGProcess2_4;
+                c = dataset->chooseRepresentation(xfer, &lossy);
+                break;
             case Encoding::Rle:
                 xfer = EXS_RLELossless;
                 c = dataset->chooseRepresentation(xfer, &rle);
@@ -105,11 +130,35 @@ bool writeDicom(const std::filesystem::path& file, const DicomPicture& picture, 
         if (c.good() && !dataset->canWriteXfer(xfer))
             c = EC_CannotChangeRepresentation;
     }
+    if (c.good() && !picture.storedPhotometric.empty())
+        c = dataset->putAndInsertString(DCM_PhotometricInterpretation,
+                                        picture.storedPhotometric.c_str());
     if (c.good())
         c = format.saveFile(file.c_str(), xfer);
     if (c.bad() && error)
         *error = c.text();
     return c.good();
+}
+
+std::vector<uint8_t> firstFragment(const std::filesystem::path& file) {
+    DcmFileFormat format;
+    DcmElement* element = nullptr;
+    if (format.loadFile(file.c_str()).bad() ||
+        format.getDataset()->findAndGetElement(DCM_PixelData, element).bad()) {
+        return {};
+    }
+    auto* pixelData = static_cast<DcmPixelData*>(element);
+    E_TransferSyntax xfer = EXS_Unknown;
+    const DcmRepresentationParameter* parameter = nullptr;
+    pixelData->getOriginalRepresentationKey(xfer, parameter);
+    DcmPixelSequence* sequence = nullptr;
+    DcmPixelItem* item = nullptr;
+    Uint8* data = nullptr;
+    if (pixelData->getEncapsulatedRepresentation(xfer, parameter, sequence).bad() || !sequence ||
+        sequence->getItem(item, 1).bad() || item->getUint8Array(data).bad() || !data) {
+        return {};
+    }
+    return {data, data + item->getLength()};
 }
 
 bool writeDicomWithoutPicture(const std::filesystem::path& file) {

@@ -9,7 +9,7 @@
 
 namespace kadrix::bmptodcm::test {
 
-enum class Encoding { Uncompressed, JpegLossless, JpegBaseline, Rle };
+enum class Encoding { Uncompressed, JpegLossless, JpegBaseline, JpegExtended, Rle };
 
 struct DicomPicture {
     std::string photometric = "MONOCHROME2";
@@ -22,12 +22,28 @@ struct DicomPicture {
     int frames = 1;
     // Samples in file order: frames × rows × columns × samples per pixel (planes when planar).
     std::vector<int32_t> samples;
-    std::optional<std::pair<double, double>> window;  // centre, width
+    std::optional<std::pair<double, double>> window;   // centre, width
+    std::optional<std::pair<double, double>> rescale;  // slope, intercept
+    // A VOI LUT: its descriptor (entries, first mapped value, bits per entry) and its data.
+    struct Lut {
+        int entries = 0;
+        int first = 0;
+        int bits = 8;
+        std::vector<uint16_t> data;
+    };
+    std::optional<Lut> voiLut;
+    // Written over the photometric interpretation after compression, as a station that labels
+    // its frames wrongly does.
+    std::string storedPhotometric;
 };
 
 // Writes the picture; false when DCMTK refuses (the message then goes to `error`).
 bool writeDicom(const std::filesystem::path& file, const DicomPicture& picture, Encoding encoding,
                 std::string* error = nullptr);
+
+// The first pixel data fragment of a compressed DICOM file (its first frame's stream when the
+// frame is one fragment); empty when there is none.
+std::vector<uint8_t> firstFragment(const std::filesystem::path& file);
 
 // A DICOM file holding a patient's name and no picture.
 bool writeDicomWithoutPicture(const std::filesystem::path& file);
