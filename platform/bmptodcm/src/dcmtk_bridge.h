@@ -3,11 +3,12 @@
 
 #include <string>
 
-#include "kadrix/platform/picture.h"
+#include "bmp_file.h"
 
 namespace kadrix::bmptodcm {
 
-// The first frame, windowed as dcm_to_bmp.h says; a failure says what could not be read.
-platform::Result<platform::Bitmap> renderFirstFrame(const std::string& dicomPath);
+// The first frame, windowed as dcm_to_bmp.h says, as the BMP file to write; a failure says what
+// could not be read, with what DCMTK reported on the way.
+platform::Result<BmpFile> renderFirstFrame(const std::string& dicomPath);
 
 }  // namespace kadrix::bmptodcm

@@ -270,6 +270,7 @@ TEST_F(DcmToBmpTest, AnythingUnreadableFailsAndLeavesNoTarget) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DcmToBmp(c.dicom, c.bitmap), 0) << c.what;
+        EXPECT_STRNE(DcmToBmpLastError(), "") << c.what;
         EXPECT_FALSE(fs::exists(target)) << c.what;
     }
     EXPECT_FALSE(fs::exists(file("missing")));
@@ -280,11 +281,47 @@ TEST_F(DcmToBmpTest, AnythingUnreadableFailsAndLeavesNoTarget) {
     EXPECT_EQ(readBytes(target), (std::vector<char>{'o', 'l', 'd'}));
 }
 
+// Bytes that are not text in any encoding reach the file system as they are: the picture is
+// written under exactly the requested name, never under a decoded look-alike.
+TEST_F(DcmToBmpTest, TheTargetNameIsUsedByteForByte) {
+    const fs::path good = file("good.dcm");
+    ASSERT_TRUE(test::writeDicom(good, monochrome(8, ramp(15, 10, 10)), Encoding::Uncompressed));
+    const std::string target = file("Bild\xC4\xFF\xFE.bmp").string();
+    ASSERT_EQ(DcmToBmp(good.c_str(), target.c_str()), 1) << DcmToBmpLastError();
+    EXPECT_STREQ(DcmToBmpLastError(), "");
+    EXPECT_TRUE(fs::exists(target));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(file("").parent_path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Bild\xC4\xFF\xFE.bmp", "good.dcm"}));
+    const std::vector<char> bmp = readBytes(target);
+    ASSERT_GE(bmp.size(), 26u);
+    EXPECT_EQ(bmp[0], 'B');
+    EXPECT_EQ(bmp[18], 5);  // the width
+    fs::remove(target);     // a name Qt cannot clean up
+}
+
+// Capture stations label YCbCr frames RGB; the JFIF marker of the stream tells the truth.
+TEST_F(DcmToBmpTest, AFrameLabelledRgbWithAJfifMarkerIsReadAsYcbcr) {
+    const std::vector<Bgr> pixels = {{0, 0, 250},  {0, 250, 0},     {250, 0, 0},
+                                     {30, 60, 90}, {128, 128, 128}, {200, 220, 240}};
+    DicomPicture p = colour("RGB", 0, pixels, rgb, 16);
+    const Bitmap right = convert(p, Encoding::JpegBaseline);
+    p.storedPhotometric = "RGB";
+    const Bitmap mislabelled = convert(p, Encoding::JpegBaseline);
+    ASSERT_EQ(mislabelled.width(), right.width());
+    for (int y = 0; y < right.height(); ++y)
+        for (int x = 0; x < right.width(); ++x)
+            ASSERT_EQ(mislabelled.pixel(x, y), right.pixel(x, y)) << x << ", " << y;
+}
+
 TEST(BmpToDcmLibrary, LoadsUnloadsAndLoadsAgainByItsFileName) {
     for (int round = 0; round < 2; ++round) {
         auto library = platform::SharedLibrary::load("BmpToDcm.dll");
         ASSERT_TRUE(library) << library.message();
         EXPECT_NE(library->entry("DcmToBmp"), nullptr);
+        EXPECT_NE(library->entry("DcmToBmpLastError"), nullptr);
         EXPECT_EQ(library->entry("renderFirstFrame"), nullptr);
     }
 }

@@ -18,10 +18,17 @@ extern "C" {
    use the file's first window, else its first VOI LUT, else the frame's own minimum to maximum;
    colour pictures (RGB, YBR) are converted to RGB. Uncompressed, JPEG and RLE transfer syntaxes
    are read. Returns 1 on success and 0 on failure (null paths, a file that is not a readable
-   DICOM picture, a target that cannot be written); on failure the target is left as it was. */
+   DICOM picture, damaged compressed data, a target that cannot be written); on failure the
+   target is left as it was. The target's name is used byte for byte; the file is written under
+   a temporary name beside it and renamed into place. */
 KX_BMPTODCM_API int DcmToBmp(const char* dicomPath, const char* bitmapPath);
 
+/* Why the calling thread's last DcmToBmp failed, in English, with what DCMTK reported on the
+   way; empty after a success. Valid until the thread's next call. */
+KX_BMPTODCM_API const char* DcmToBmpLastError(void);
+
 typedef int (*DcmToBmpFunction)(const char* dicomPath, const char* bitmapPath);
+typedef const char* (*DcmToBmpLastErrorFunction)(void);
 
 #ifdef __cplusplus
 }
