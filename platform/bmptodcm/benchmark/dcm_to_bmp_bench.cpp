@@ -1,6 +1,6 @@
 // DcmToBmp of a 1920 x 1080 JPEG-baseline DICOM file against libjpeg-turbo decoding the same
-// frame into a new buffer, in the same run: what reading the file, windowing and writing the BMP
-// add to the decode itself.
+// frame into a new buffer, in the same run: what reading the file and writing the BMP add to the
+// decode itself. DCMTK rendering the file with its own decoders is measured for reference.
 #include <benchmark/benchmark.h>
 
 #include <turbojpeg.h>
@@ -79,7 +79,19 @@ void BM_DcmToBmp(benchmark::State& state) {
     }
 }
 
+// DCMTK's own path for the same file, as the converter took it before: for reference.
+void BM_DcmtkRender(benchmark::State& state) {
+    const Scan& s = scan();
+    if (!s.ok)
+        state.SkipWithError("cannot write the DICOM file");
+    for (auto _ : state) {
+        if (!kadrix::bmptodcm::test::renderWithDcmtk(s.dicom))
+            state.SkipWithError("DCMTK cannot render the file");
+    }
+}
+
 BENCHMARK(BM_LibjpegTurboDecode)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DcmToBmp)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DcmtkRender)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace

@@ -429,6 +429,40 @@ Result<std::optional<BmpFile>> decodeFirstFrame(DcmDataset& dataset, E_TransferS
 
 // ---- the display window ----
 
+// Enhanced multi-frame files keep the window and the rescale of each frame in functional groups,
+// which DCMTK's rendering does not read; the first frame's values are copied to the top level,
+// where classic files keep them. Attributes already at the top level stay as they are.
+void liftFirstFrameGroups(DcmItem& dataset) {
+    struct Macro {
+        DcmTagKey sequence;
+        DcmTagKey first, second;
+    };
+    static const Macro macros[] = {
+        {DCM_FrameVOILUTSequence, DCM_WindowCenter, DCM_WindowWidth},
+        {DCM_PixelValueTransformationSequence, DCM_RescaleSlope, DCM_RescaleIntercept},
+    };
+    for (const Macro& macro : macros) {
+        if (dataset.tagExists(macro.first))
+            continue;
+        for (const DcmTagKey& groups :
+             {DCM_PerFrameFunctionalGroupsSequence, DCM_SharedFunctionalGroupsSequence}) {
+            DcmItem* group = nullptr;
+            DcmItem* item = nullptr;
+            if (dataset.findAndGetSequenceItem(groups, group, 0).bad() || !group ||
+                group->findAndGetSequenceItem(macro.sequence, item, 0).bad() || !item ||
+                !item->tagExists(macro.first)) {
+                continue;
+            }
+            for (const DcmTagKey& tag : {macro.first, macro.second}) {
+                DcmElement* element = nullptr;
+                if (item->findAndGetElement(tag, element).good() && element)
+                    dataset.insert(static_cast<DcmElement*>(element->clone()), OFTrue);
+            }
+            break;
+        }
+    }
+}
+
 Uint16 descriptorValue(DcmElement& descriptor, unsigned long index, bool& ok) {
     Uint16 value = 0;
     if (descriptor.getUint16(value, index).good())
@@ -495,6 +529,7 @@ Result<BmpFile> render(const std::string& dicomPath) {
         xfer = EXS_LittleEndianExplicit;  // the frame is native now
     }
 
+    liftFirstFrameGroups(*dataset);
     DicomImage image(&file, xfer, CIF_UsePartialAccessToPixelData, 0, 1);
     if (image.getStatus() != EIS_Normal) {
         return Status::failure("the DICOM picture cannot be read: " +

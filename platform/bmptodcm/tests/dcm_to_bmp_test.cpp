@@ -127,6 +127,25 @@ TEST_F(DcmToBmpTest, AWindowOfNoWidthFallsBackToMinimumToMaximum) {
     EXPECT_EQ(got.back(), 255);
 }
 
+// Enhanced multi-frame files keep window and rescale in functional groups, shared or per frame;
+// the first frame's values are used as a classic file's would be.
+TEST_F(DcmToBmpTest, AnEnhancedFileTakesItsWindowFromTheFunctionalGroups) {
+    DicomPicture classic = monochrome(16, ramp(15, 0, 300));
+    classic.window = {1000, 500};
+    classic.rescale = {2, -1000};
+    const std::vector<int> expected = greys(convert(classic));
+    EXPECT_EQ(expected[2], 0);  // 600 is 200 after the rescale: below the window
+    EXPECT_EQ(expected[14], 255);
+    for (const auto groups : {DicomPicture::Groups::Shared, DicomPicture::Groups::PerFrame}) {
+        DicomPicture enhanced = classic;
+        enhanced.groups = groups;
+        enhanced.frames = 2;
+        enhanced.samples.insert(enhanced.samples.end(), classic.samples.begin(),
+                                classic.samples.end());
+        EXPECT_EQ(greys(convert(enhanced)), expected);
+    }
+}
+
 TEST_F(DcmToBmpTest, CompressedFilesGiveWhatTheUncompressedOnesGive) {
     DicomPicture windowed16 = monochrome(16, ramp(15, 0, 300));
     windowed16.window = {2000, 3000};

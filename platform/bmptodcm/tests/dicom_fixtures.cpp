@@ -9,9 +9,13 @@
 #include "dcmtk/dcmdata/dcpixel.h"
 #include "dcmtk/dcmdata/dcpixseq.h"
 #include "dcmtk/dcmdata/dcpxitem.h"
+#include "dcmtk/dcmdata/dcrledrg.h"
 #include "dcmtk/dcmdata/dcrleerg.h"
 #include "dcmtk/dcmdata/dcrlerp.h"
 #include "dcmtk/dcmdata/dcuid.h"
+#include "dcmtk/dcmimage/diregist.h"
+#include "dcmtk/dcmimgle/dcmimage.h"
+#include "dcmtk/dcmjpeg/djdecode.h"
 #include "dcmtk/dcmjpeg/djencode.h"
 #include "dcmtk/dcmjpeg/djrplol.h"
 #include "dcmtk/dcmjpeg/djrploss.h"
@@ -57,16 +61,37 @@ OFCondition fill(DcmDataset& d, const DicomPicture& p) {
         c = d.putAndInsertUint16(DCM_PixelRepresentation, p.isSigned ? 1 : 0);
     if (c.good() && p.frames > 1)
         c = d.putAndInsertString(DCM_NumberOfFrames, std::to_string(p.frames).c_str());
+    DcmItem* windowItem = &d;
+    DcmItem* rescaleItem = &d;
+    if (c.good() && p.groups != DicomPicture::Groups::None) {
+        // The first frame's groups: the per-frame sequence holds one item per frame.
+        const DcmTagKey groups = p.groups == DicomPicture::Groups::Shared
+                                     ? DCM_SharedFunctionalGroupsSequence
+                                     : DCM_PerFrameFunctionalGroupsSequence;
+        for (int f = 0; c.good() && f < (p.groups == DicomPicture::Groups::Shared ? 1 : p.frames);
+             ++f) {
+            DcmItem* group = nullptr;
+            c = d.findOrCreateSequenceItem(groups, group, f);
+            if (c.good() && f == 0)
+                c = group->findOrCreateSequenceItem(DCM_FrameVOILUTSequence, windowItem, 0);
+            if (c.good() && f == 0)
+                c = group->findOrCreateSequenceItem(DCM_PixelValueTransformationSequence,
+                                                    rescaleItem, 0);
+        }
+    }
     if (c.good() && p.window) {
-        c = d.putAndInsertString(DCM_WindowCenter, std::to_string(p.window->first).c_str());
+        c = windowItem->putAndInsertString(DCM_WindowCenter,
+                                           std::to_string(p.window->first).c_str());
         if (c.good())
-            c = d.putAndInsertString(DCM_WindowWidth, std::to_string(p.window->second).c_str());
+            c = windowItem->putAndInsertString(DCM_WindowWidth,
+                                               std::to_string(p.window->second).c_str());
     }
     if (c.good() && p.rescale) {
-        c = d.putAndInsertString(DCM_RescaleSlope, std::to_string(p.rescale->first).c_str());
+        c = rescaleItem->putAndInsertString(DCM_RescaleSlope,
+                                            std::to_string(p.rescale->first).c_str());
         if (c.good())
-            c = d.putAndInsertString(DCM_RescaleIntercept,
-                                     std::to_string(p.rescale->second).c_str());
+            c = rescaleItem->putAndInsertString(DCM_RescaleIntercept,
+                                                std::to_string(p.rescale->second).c_str());
     }
     if (c.good() && p.voiLut) {
         DcmItem* item = nullptr;
@@ -159,6 +184,24 @@ std::vector<uint8_t> firstFragment(const std::filesystem::path& file) {
         return {};
     }
     return {data, data + item->getLength()};
+}
+
+bool renderWithDcmtk(const std::filesystem::path& file) {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        DJDecoderRegistration::registerCodecs();
+        DcmRLEDecoderRegistration::registerCodecs();
+    });
+    DcmFileFormat format;
+    if (format.loadFile(file.c_str()).bad())
+        return false;
+    DicomImage image(&format, format.getDataset()->getOriginalXfer(),
+                     CIF_UsePartialAccessToPixelData, 0, 1);
+    if (image.getStatus() != EIS_Normal)
+        return false;
+    if (image.isMonochrome())
+        image.setMinMaxWindow(0);
+    return image.getOutputData(8, 0, 0) != nullptr;
 }
 
 bool writeDicomWithoutPicture(const std::filesystem::path& file) {

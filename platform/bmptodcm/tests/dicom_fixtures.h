@@ -24,6 +24,10 @@ struct DicomPicture {
     std::vector<int32_t> samples;
     std::optional<std::pair<double, double>> window;   // centre, width
     std::optional<std::pair<double, double>> rescale;  // slope, intercept
+    // Where the window and the rescale are written: at the top, as classic files keep them, or
+    // in the functional groups of an enhanced multi-frame file.
+    enum class Groups { None, Shared, PerFrame };
+    Groups groups = Groups::None;
     // A VOI LUT: its descriptor (entries, first mapped value, bits per entry) and its data.
     struct Lut {
         int entries = 0;
@@ -44,6 +48,10 @@ bool writeDicom(const std::filesystem::path& file, const DicomPicture& picture, 
 // The first pixel data fragment of a compressed DICOM file (its first frame's stream when the
 // frame is one fragment); empty when there is none.
 std::vector<uint8_t> firstFragment(const std::filesystem::path& file);
+
+// Renders the first frame to 8-bit display values the way DCMTK's own tools do, its JPEG and
+// RLE decoders included: the reference the benchmark compares with.
+bool renderWithDcmtk(const std::filesystem::path& file);
 
 // A DICOM file holding a patient's name and no picture.
 bool writeDicomWithoutPicture(const std::filesystem::path& file);
