@@ -15,7 +15,8 @@ extern "C" {
 
 /* Converts the first frame of `dicomPath` into the 24-bit BMP `bitmapPath` (file names as
    bytes). Monochrome pictures (MONOCHROME1 shown inverted, 8 to 16 bits, signed or unsigned)
-   use the file's first window, else its first VOI LUT, else the frame's own minimum to maximum;
+   use the file's first window (an enhanced file's from its first frame's functional groups),
+   else its first VOI LUT when it is complete, else the frame's own minimum to maximum;
    colour pictures (RGB, YBR) are converted to RGB. Uncompressed, JPEG and RLE transfer syntaxes
    are read. Returns 1 on success and 0 on failure (null paths, a file that is not a readable
    DICOM picture, damaged compressed data, a target that cannot be written); on failure the
