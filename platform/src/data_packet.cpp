@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "kadrix/platform/date_time.h"
 #include "kadrix/platform/text_codec.h"
 
 namespace kadrix::platform {
@@ -10,6 +11,8 @@ namespace {
 
 constexpr char Signature[4] = {'K', 'X', 'D', 'P'};
 constexpr uint16_t Version = 1;
+// No header flag is defined yet: a packet that sets one was made by a writer we don't know.
+constexpr uint16_t KnownFlags = 0;
 // Generous limits: a packet claiming more is damaged, not big.
 constexpr uint32_t MaxColumns = 4096;
 constexpr uint32_t MaxNameBytes = 1024;
@@ -118,9 +121,13 @@ Result<std::string> DataPacket::encode() const {
                     case FieldType::Double:
                         w.put<double>(v.toDouble());
                         break;
-                    case FieldType::DateTime:
-                        w.put<double>(v.toDateTime());
+                    case FieldType::DateTime: {
+                        const double when = v.toDateTime();
+                        if (!isValidDateTime(when))
+                            throw VariantError("date-time out of range");
+                        w.put<double>(when);
                         break;
+                    }
                     case FieldType::Boolean:
                         w.put<uint8_t>(v.toBool() ? 1 : 0);
                         break;
@@ -161,6 +168,8 @@ Result<DataPacket> DataPacket::decode(std::string_view bytes) {
         return damaged("short header");
     if (version != Version)
         return damaged("unsupported version " + std::to_string(version));
+    if ((flags & ~KnownFlags) != 0)
+        return damaged("unknown header flags " + std::to_string(flags));
     if (columnCount > MaxColumns)
         return damaged("too many columns");
     DataPacket p;
@@ -200,12 +209,19 @@ Result<DataPacket> DataPacket::decode(std::string_view bytes) {
                     values.emplace_back(v);
                     break;
                 }
-                case FieldType::Double:
+                case FieldType::Double: {
+                    double v = 0;
+                    ok = r.get(v);
+                    values.emplace_back(v);
+                    break;
+                }
                 case FieldType::DateTime: {
                     double v = 0;
                     ok = r.get(v);
-                    values.push_back(c.type == FieldType::Double ? Variant(v)
-                                                                 : Variant::dateTime(v));
+                    if (ok && !isValidDateTime(v))
+                        return damaged("date-time out of range in row " + std::to_string(row) +
+                                       ", column " + c.name);
+                    values.push_back(Variant::dateTime(v));
                     break;
                 }
                 case FieldType::Boolean: {

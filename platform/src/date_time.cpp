@@ -40,6 +40,29 @@ int daysIn(int y, int m) {
     return m == 2 && leap(y) ? 29 : days[m - 1];
 }
 
+// Splits a value known to be finite and of a few million days at most.
+DateParts splitDateTime(double value) {
+    DateParts p;
+    const double whole = std::trunc(value);
+    double fraction = std::fabs(value - whole);
+    int64_t ms = std::llround(fraction * 86400000.0);
+    int64_t day = static_cast<int64_t>(whole);
+    if (ms >= 86400000) {
+        ms -= 86400000;
+        day += value < 0 ? -1 : 1;
+    }
+    civilFromDays(day + Epoch1899, p.year, p.month, p.day);
+    p.hour = static_cast<int>(ms / 3600000);
+    p.minute = static_cast<int>(ms / 60000 % 60);
+    p.second = static_cast<int>(ms / 1000 % 60);
+    p.millisecond = static_cast<int>(ms % 1000);
+    return p;
+}
+
+// One day beyond each end of the years 1..9999; the rounding to milliseconds decides the edges.
+constexpr double BeforeFirstDay = -693594.0;  // 0000-12-31 counted from 1899-12-30
+constexpr double AfterLastDay = 2958466.0;    // 10000-01-01
+
 }  // namespace
 
 double encodeDateTime(const DateParts& p) {
@@ -58,22 +81,15 @@ Result<double> tryEncodeDateTime(const DateParts& p) {
     return encodeDateTime(p);
 }
 
+bool isValidDateTime(double value) {
+    if (!std::isfinite(value) || value <= BeforeFirstDay || value >= AfterLastDay)
+        return false;
+    const int year = splitDateTime(value).year;
+    return year >= 1 && year <= 9999;
+}
+
 DateParts decodeDateTime(double value) {
-    DateParts p;
-    const double whole = std::trunc(value);
-    double fraction = std::fabs(value - whole);
-    int64_t ms = std::llround(fraction * 86400000.0);
-    int64_t day = static_cast<int64_t>(whole);
-    if (ms >= 86400000) {
-        ms -= 86400000;
-        day += value < 0 ? -1 : 1;
-    }
-    civilFromDays(day + Epoch1899, p.year, p.month, p.day);
-    p.hour = static_cast<int>(ms / 3600000);
-    p.minute = static_cast<int>(ms / 60000 % 60);
-    p.second = static_cast<int>(ms / 1000 % 60);
-    p.millisecond = static_cast<int>(ms % 1000);
-    return p;
+    return isValidDateTime(value) ? splitDateTime(value) : DateParts{};
 }
 
 double currentDateTime() {

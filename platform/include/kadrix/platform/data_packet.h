@@ -1,6 +1,6 @@
 // Data packets: the rows of a query as one compact, versioned byte string (the result of the
-// data service's OpenSql). Loading validates everything (signature, version, counts, types,
-// text, checksum), so a damaged packet is refused rather than misread.
+// data service's OpenSql). Loading validates everything (signature, version, header flags,
+// counts, types, text, date-times, checksum), so a damaged packet is refused rather than misread.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +25,8 @@ struct KX_PLATFORM_API DataPacket {
     std::vector<PacketColumn> columns;
     std::vector<std::vector<Variant>> rows;  // one Variant per column; null for SQL NULL
 
-    // Fails when a row has the wrong width or a value does not convert to its column's type.
+    // Fails when a row has the wrong width or a value does not convert to its column's type
+    // (a date-time must be valid: isValidDateTime).
     Result<std::string> encode() const;
     static Result<DataPacket> decode(std::string_view bytes);
     // The packet as the variant a data service returns.

@@ -15,7 +15,12 @@ struct DateParts {
 };
 
 KX_PLATFORM_API double encodeDateTime(const DateParts& parts);
+// A value that is not finite or lies outside the years 1 to 9999 decodes as 1899-12-30 00:00,
+// the zero date; isValidDateTime tells such values apart.
 KX_PLATFORM_API DateParts decodeDateTime(double dateTime);
+// Finite and within 0001-01-01 00:00:00.000 .. 9999-12-31 23:59:59.999, the dates the runtime
+// represents.
+KX_PLATFORM_API bool isValidDateTime(double dateTime);
 // Fails for a month, day or time out of range.
 KX_PLATFORM_API Result<double> tryEncodeDateTime(const DateParts& parts);
 KX_PLATFORM_API double currentDateTime();
