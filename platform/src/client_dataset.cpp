@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include "filter_text.h"
 
 namespace kadrix::platform {
 namespace {
@@ -160,61 +163,64 @@ struct ClientDataset::Impl {
         return st;
     }
 
-    // A filter is one expression: as the only column of a select it must compile alone, so text
-    // that closes the parenthesis and goes on ("1) GROUP BY (1") is refused.
+    // A filter is one expression: its text is checked first (no comment, NUL byte or stray
+    // parenthesis can cut off what follows it); then, as the only column of a select, it must
+    // compile alone and take no parameters.
     Status checkExpression(std::string_view expression) {
+        if (Status text = checkFilterText(expression); !text)
+            return text;
         auto st = compile("SELECT (" + std::string(expression) + "\n) FROM data");
         if (!st)
             return st.status();
         const bool single = sqlite3_column_count(*st) == 1;
+        const bool parameters = sqlite3_bind_parameter_count(*st) != 0;
         sqlite3_finalize(*st);
+        if (parameters)
+            return Status::failure("a filter takes no parameters");
         return single ? Status() : Status::failure("more than one expression");
     }
 
-    // "SELECT rowid FROM data WHERE (<condition>) [AND extra]", the condition checked before.
-    Result<sqlite3_stmt*> prepare(std::string_view condition, const std::string& extra) {
+    // The rows seen through a condition already checked (all rows for an empty one), in order.
+    Result<std::vector<int>> rowsWhere(std::string_view condition) {
+        if (!db)
+            return std::vector<int>();
         std::string sql = "SELECT rowid FROM data WHERE (";
         sql += condition.empty() ? "1" : condition;
-        sql += "\n)" + extra + " ORDER BY rowid";
-        return compile(sql);
+        sql += "\n) ORDER BY rowid";
+        return rowsOf(sql, {});
     }
 
-    Result<std::vector<int>> select(std::string_view condition,
-                                    const std::vector<std::pair<std::string, Variant>>& keys,
-                                    bool firstOnly) {
-        std::string extra;
-        for (const auto& [name, _] : keys) extra += " AND " + quoted(name) + " = ?";
-        auto st = prepare(condition, extra);
+    // The rows whose columns equal the values, in order; the filter plays no part.
+    Result<std::vector<int>> rowsWithKeys(
+        const std::vector<std::pair<std::string, Variant>>& keys) {
+        std::string sql = "SELECT rowid FROM data WHERE 1";
+        for (const auto& [name, _] : keys) sql += " AND " + quoted(name) + " = ?";
+        return rowsOf(sql + " ORDER BY rowid", keys);
+    }
+
+    Result<std::vector<int>> rowsOf(const std::string& sql,
+                                    const std::vector<std::pair<std::string, Variant>>& keys) {
+        auto st = compile(sql);
         if (!st)
             return st.status();
         for (size_t i = 0; i < keys.size(); ++i) bind(*st, static_cast<int>(i + 1), keys[i].second);
         std::vector<int> rows;
         int rc;
-        while ((rc = sqlite3_step(*st)) == SQLITE_ROW) {
+        while ((rc = sqlite3_step(*st)) == SQLITE_ROW)
             rows.push_back(static_cast<int>(sqlite3_column_int64(*st, 0) - 1));
-            if (firstOnly)
-                break;
-        }
-        const bool failed = rc != SQLITE_ROW && rc != SQLITE_DONE;
         sqlite3_finalize(*st);
-        if (failed)
+        if (rc != SQLITE_DONE)
             return Status::failure(error());
         return rows;
     }
 
-    std::string_view activeFilter() const {
-        return filtered ? std::string_view(filter) : std::string_view();
-    }
-
-    Status refreshVisible() {
-        visible.clear();
-        cursor = 0;
-        if (!db)
-            return {};
-        auto rows = select(activeFilter(), {}, false);
+    // Shows the rows of a filter state, or fails and leaves everything as it was.
+    Status show(bool filterOn, std::string_view condition) {
+        auto rows = rowsWhere(filterOn ? condition : std::string_view());
         if (!rows)
             return rows.status();
         visible = std::move(rows).value();
+        cursor = 0;
         return {};
     }
 
@@ -243,7 +249,11 @@ Status ClientDataset::load(const DataPacket& packet) {
             return Status::failure("filter refused: " + impl_->filter + ": " + checked.message());
         }
     }
-    return impl_->refreshVisible();
+    if (Status shownRows = impl_->show(impl_->filtered, impl_->filter); !shownRows) {
+        close();
+        return shownRows;
+    }
+    return {};
 }
 
 Status ClientDataset::load(std::string_view packetBytes) {
@@ -319,33 +329,63 @@ bool ClientDataset::locate(const std::vector<std::pair<std::string, Variant>>& k
     for (const auto& [name, _] : keyValues)
         if (!hasField(name))
             return false;
-    auto rows = impl_->select(impl_->activeFilter(), keyValues, true);
-    if (!rows || rows->empty())
+    auto rows = impl_->rowsWithKeys(keyValues);
+    if (!rows)
         return false;
-    for (size_t i = 0; i < impl_->visible.size(); ++i) {
-        if (impl_->visible[i] == rows->front()) {
-            impl_->cursor = i;
+    // The first of them the filter lets through; both lists run in row order.
+    const std::vector<int>& visible = impl_->visible;
+    for (int row : *rows) {
+        const auto seen = std::lower_bound(visible.begin(), visible.end(), row);
+        if (seen != visible.end() && *seen == row) {
+            impl_->cursor = static_cast<size_t>(seen - visible.begin());
             return true;
         }
     }
     return false;
 }
 
+namespace {
+
+// A refused filter is quoted in the message with its NUL bytes shown, not cut at the first.
+std::string shown(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\0')
+            out += "\\0";
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
 Status ClientDataset::setFilter(std::string_view expression) {
     std::string_view text = expression;
-    while (!text.empty() && std::strchr(" \t\r\n", text.front())) text.remove_prefix(1);
-    if (!text.empty() && impl_->db) {
-        if (Status checked = impl_->checkExpression(text); !checked)
-            return Status::failure("filter refused: " + std::string(expression) + ": " +
-                                   checked.message());
+    // Leading blanks go; a NUL byte is no blank (strchr would find the terminator).
+    while (!text.empty() &&
+           std::string_view(" \t\r\n").find(text.front()) != std::string_view::npos)
+        text.remove_prefix(1);
+    const auto refused = [&](const Status& why) {
+        return Status::failure("filter refused: " + shown(expression) + ": " + why.message());
+    };
+    if (!text.empty()) {
+        // Without rows the columns are unknown: the rest is checked when rows are loaded.
+        Status checked = impl_->db ? impl_->checkExpression(text) : checkFilterText(text);
+        if (!checked)
+            return refused(checked);
     }
+    if (Status shownRows = impl_->show(impl_->filtered, text); !shownRows)
+        return refused(shownRows);
     impl_->filter = std::string(text);
-    return impl_->refreshVisible();
+    return {};
 }
 
 Status ClientDataset::setFiltered(bool filtered) {
+    if (Status shownRows = impl_->show(filtered, impl_->filter); !shownRows)
+        return shownRows;
     impl_->filtered = filtered;
-    return impl_->refreshVisible();
+    return {};
 }
 
 bool ClientDataset::filtered() const {

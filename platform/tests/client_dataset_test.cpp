@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hostile_fixtures.h"
 #include "kadrix/platform/date_time.h"
 
 using namespace kadrix::platform;
@@ -185,6 +186,11 @@ TEST(ClientDataset, FiltersThatAreNotOneExpressionAreRefused) {
         "1=1) ; ATTACH DATABASE '/tmp/x' AS y; --",
         "1) GROUP BY (1",
         "1) ORDER BY (ApplyNo",
+        "ApplyNo = ?",
+        "ApplyNo = :no",
+        "ApplyNo=101 -- note",
+        "ApplyNo=101 /* note */",
+        "PatNameSpell = 'zhangsan",
     };
     for (const char* attack : attacks) {
         const Status refused = ds.setFilter(attack);
@@ -226,4 +232,57 @@ TEST(ClientDataset, LocateFindsExactValuesWithinTheFilter) {
     EXPECT_FALSE(ds.locate({{"ItemCode", Variant("77")}, {"ItemName", Variant("POSX")}}));
     EXPECT_TRUE(ds.locate({{"ItemName", Variant("POSX")}}));
     EXPECT_EQ(ds.field("ItemResult").asInteger(), 5);
+}
+
+TEST(ClientDataset, HostileFiltersAreRefusedAndChangeNothing) {
+    const char* files[] = {"filter_comment_accepted_locate_wrong.txt", "filter_comment_or1.txt",
+                           "filter_nul_truncation.bin", "filter_refused_but_state_changed.txt"};
+    for (const char* file : files) {
+        const std::string hostile = kadrix::test::hostileBytes(file);
+        ASSERT_FALSE(hostile.empty()) << file;
+        ClientDataset ds;
+        ASSERT_TRUE(ds.load(patients()).ok());
+        ASSERT_TRUE(ds.setFilter("ApplyNo <> 102").ok());
+        ASSERT_TRUE(ds.setFiltered(true).ok());
+        ds.next();  // on 103
+
+        const Status refused = ds.setFilter(hostile);
+        EXPECT_FALSE(refused.ok()) << file;
+        EXPECT_EQ(ds.filter(), "ApplyNo <> 102") << file;
+        EXPECT_TRUE(ds.filtered()) << file;
+        EXPECT_EQ(ds.field("ApplyNo").asInteger(), 103) << file << ": the cursor stays";
+        EXPECT_EQ(column(ds, "ApplyNo"), (std::vector<int32_t>{101, 103})) << file;
+
+        // Locate still honours both its keys and the filter in force.
+        EXPECT_TRUE(ds.locate({{"ApplyNo", Variant(103)}, {"TechNo", Variant("MR003")}})) << file;
+        EXPECT_EQ(ds.field("HospNo").asString(), "X-01") << file;
+        EXPECT_FALSE(ds.locate({{"ApplyNo", Variant(102)}})) << file;
+        EXPECT_FALSE(ds.locate({{"ApplyNo", Variant(101)}, {"TechNo", Variant("MR003")}})) << file;
+        EXPECT_EQ(ds.field("ApplyNo").asInteger(), 103) << file;
+
+        // Before any rows only the text can be checked, and it is.
+        ClientDataset empty;
+        EXPECT_FALSE(empty.setFilter(hostile).ok()) << file;
+        EXPECT_EQ(empty.filter(), "") << file;
+    }
+    // The whole text counts, a NUL byte in front as much as one behind.
+    ClientDataset ds;
+    ASSERT_TRUE(ds.load(patients()).ok());
+    EXPECT_FALSE(ds.setFilter(std::string("\0ApplyNo = 101", 14)).ok());
+    EXPECT_FALSE(ds.setFilter(std::string(" ApplyNo = 101\0", 15)).ok());
+}
+
+TEST(ClientDataset, CommentMarksInsideQuotesAreText) {
+    DataPacket p = patients();
+    p.rows[1][3] = Variant("/*-- 1); x");
+    ClientDataset ds;
+    ASSERT_TRUE(ds.load(p).ok());
+    ASSERT_TRUE(ds.setFiltered(true).ok());
+    const char* filters[] = {"HospNo = '/*-- 1); x'", "HospNo like '%--%'",
+                             "HospNo in ('x''--', '/*-- 1); x')", "\"HospNo\" = '/*-- 1); x'",
+                             "[HospNo] like '/*%'"};
+    for (const char* filter : filters) {
+        ASSERT_TRUE(ds.setFilter(filter).ok()) << filter;
+        EXPECT_EQ(column(ds, "ApplyNo"), std::vector<int32_t>{102}) << filter;
+    }
 }
