@@ -1,4 +1,5 @@
 #include "kadrix/platform/registry_store.h"
+#include "json_member_names.h"
 #include "kadrix/platform/text_codec.h"
 
 #include <fcntl.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace kadrix::platform {
 namespace fs = std::filesystem;
@@ -73,21 +75,66 @@ QJsonObject toJson(const Key& key) {
     return o;
 }
 
+// Names and data must be text: a lone surrogate would come back changed from a rewrite.
+bool isText(const QString& s) {
+    return QStringView(s).isValidUtf16();
+}
+
+// Reads a key exactly as the store writes it: "values" an object of texts, "keys" an object of
+// keys, nothing else, and no two names of one kind equal without regard to case. Anything else
+// would be read as something the file does not say, or be lost when the file is rewritten.
 bool fromJson(const QJsonObject& o, Key& key) {
-    const QJsonObject values = o.value("values").toObject();
-    for (auto it = values.begin(); it != values.end(); ++it) {
-        if (!it.value().isString())
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (it.key() != "values" && it.key() != "keys")
+            return false;
+    const QJsonValue values = o.value("values");
+    if (!values.isUndefined() && !values.isObject())
+        return false;
+    const QJsonObject valueObject = values.toObject();
+    for (auto it = valueObject.begin(); it != valueObject.end(); ++it) {
+        if (!isText(it.key()) || !it.value().isString() || !isText(it.value().toString()))
             return false;
         const std::string name = it.key().toStdString();
-        key.values[folded(name)] = {name, it.value().toString().toStdString()};
-    }
-    const QJsonObject keys = o.value("keys").toObject();
-    for (auto it = keys.begin(); it != keys.end(); ++it) {
-        if (!it.value().isObject())
+        if (!key.values.try_emplace(folded(name), name, it.value().toString().toStdString()).second)
             return false;
-        Key& child = key.keys[folded(it.key().toStdString())];
-        child.name = it.key().toStdString();
-        if (!fromJson(it.value().toObject(), child))
+    }
+    const QJsonValue keys = o.value("keys");
+    if (!keys.isUndefined() && !keys.isObject())
+        return false;
+    const QJsonObject keyObject = keys.toObject();
+    for (auto it = keyObject.begin(); it != keyObject.end(); ++it) {
+        if (!isText(it.key()) || !it.value().isObject())
+            return false;
+        const std::string name = it.key().toStdString();
+        auto [child, added] = key.keys.try_emplace(folded(name));
+        if (!added)
+            return false;
+        child->second.name = name;
+        if (!fromJson(it.value().toObject(), child->second))
+            return false;
+    }
+    return true;
+}
+
+// The top of the file: the format's name and version and the roots, nothing else. The roots are
+// the three the store knows, each at most once.
+bool readTop(const QJsonObject& top, Key& root) {
+    for (auto it = top.begin(); it != top.end(); ++it)
+        if (it.key() != "format" && it.key() != "version" && it.key() != "roots")
+            return false;
+    if (top.value("format").toString() != FormatName || !top.value("version").isDouble() ||
+        top.value("version").toDouble() != FormatVersion)
+        return false;
+    const QJsonValue roots = top.value("roots");
+    if (!roots.isUndefined() && !roots.isObject())
+        return false;
+    std::set<std::string> seen;
+    const QJsonObject rootObject = roots.toObject();
+    for (auto it = rootObject.begin(); it != rootObject.end(); ++it) {
+        const std::string name = folded(it.key().toStdString());
+        auto known = root.keys.find(name);
+        if (known == root.keys.end() || !seen.insert(name).second || !it.value().isObject() ||
+            !fromJson(it.value().toObject(), known->second))
             return false;
     }
     return true;
@@ -151,19 +198,11 @@ struct RegistryStore::Impl {
         std::fclose(f);
         QJsonParseError error{};
         const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-        const QJsonObject top = doc.object();
-        if (error.error != QJsonParseError::NoError ||
-            top.value("format").toString() != FormatName ||
-            top.value("version").toInt() != FormatVersion) {
+        if (error.error != QJsonParseError::NoError || !doc.isObject() ||
+            hasRepeatedMemberNames(bytes) || !readTop(doc.object(), root)) {
+            root = Key{};
+            for (const char* r : Roots) root.keys[folded(r)].name = r;
             damaged = true;
-            return;
-        }
-        const QJsonObject roots = top.value("roots").toObject();
-        for (const char* r : Roots) {
-            if (roots.contains(r) && !fromJson(roots.value(r).toObject(), root.keys[folded(r)])) {
-                damaged = true;
-                return;
-            }
         }
     }
 

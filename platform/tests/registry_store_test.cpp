@@ -3,9 +3,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <gtest/gtest.h>
+
+#include "hostile_fixtures.h"
 
 using namespace kadrix::platform;
 namespace fs = std::filesystem;
@@ -95,6 +98,54 @@ TEST_F(Registry, ADamagedFileIsNeitherReadNorOverwritten) {
     std::ifstream in(file_);
     std::string content((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(content, "not json at all");
+}
+
+TEST_F(Registry, FilesOfTheWrongStructureAreDamagedAndNeverRewritten) {
+    struct Case {
+        std::string name, bytes;
+    };
+    std::vector<Case> cases;
+    for (const char* file :
+         {"registry_case_dup.json", "registry_keys_array.json", "registry_lone_surrogate.json",
+          "registry_root_string.json", "registry_roots_array.json", "registry_unknown_root.json",
+          "registry_values_number.json"})
+        cases.push_back({file, kadrix::test::hostileBytes(file)});
+    // A name given twice: JSON readers keep one of them, a rewrite would drop the other.
+    const std::string head =
+        R"({"format":"kadrix-registry","version":1,"roots":{"HKEY_CURRENT_USER":)";
+    cases.push_back({"same name twice", head + R"({"values":{"A":"one","A":"two"},"keys":{}}}})"});
+    cases.push_back(
+        {"escaped twin", head + R"({"values":{"\u0041":"one","a":"two"},"keys":{}}}})"});
+    cases.push_back({"root twice", head + R"({}, "HKEY_CURRENT_USER":{}}})"});
+    cases.push_back({"member unknown", head + R"({"values":{},"keys":{},"acl":"x"}}})"});
+    fs::create_directories(file_.parent_path());
+    for (const Case& c : cases) {
+        const std::string& name = c.name;
+        const std::string& bytes = c.bytes;
+        ASSERT_FALSE(bytes.empty()) << name;
+        std::ofstream(file_, std::ios::binary | std::ios::trunc) << bytes;
+        RegistryStore store(file_);
+        // Nothing is read, not even the parts that look right.
+        EXPECT_FALSE(store.keyExists("HKEY_CLASSES_ROOT\\Zudi.DataCtrl")) << name;
+        EXPECT_EQ(store.value("HKEY_CLASSES_ROOT\\Zudi.DataCtrl\\CLSID"), std::nullopt) << name;
+        EXPECT_TRUE(store.valueNames("HKEY_CURRENT_USER").empty()) << name;
+        EXPECT_TRUE(store.subKeys("HKEY_LOCAL_MACHINE").empty()) << name;
+
+        const Status refused = store.setValue("HKEY_CURRENT_USER\\Software", "x", "y");
+        EXPECT_FALSE(refused.ok()) << name;
+        EXPECT_NE(refused.message().find("damaged"), std::string::npos) << name;
+        EXPECT_FALSE(store.createKey("HKEY_LOCAL_MACHINE\\Software\\New").ok()) << name;
+        EXPECT_FALSE(store.deleteKey("HKEY_CLASSES_ROOT\\Zudi.DataCtrl").ok()) << name;
+        EXPECT_FALSE(store.deleteValue("HKEY_CURRENT_USER", "A").ok()) << name;
+
+        std::ifstream in(file_, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), {}), bytes) << name;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(file_.parent_path()))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"registry.json", "registry.json.lock"})) << name;
+    }
 }
 
 TEST_F(Registry, TheProcessStoreFollowsTheEnvironment) {

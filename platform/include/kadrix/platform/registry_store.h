@@ -3,7 +3,10 @@
 // separate their parts with "\" or "/"; names compare without regard to case and keep the case
 // they were created with. The store is one file shared by the processes of a user: every read
 // sees the file's latest state, every write goes to a temporary file renamed into place under
-// a lock, so a crash never leaves it half-written.
+// a lock, so a crash never leaves it half-written. A file that is not the store's own structure
+// (not JSON, a type or member the store does not write, two names equal but for case, a name or
+// value that is not text) is damaged: nothing is read from it and every write is refused, so it
+// is never rewritten with part of its content lost.
 #pragma once
 
 #include <filesystem>
