@@ -7,8 +7,9 @@
 #include <new>
 
 // jpeglib.h needs FILE and size_t declared first.
-#include <jerror.h>
 #include <jpeglib.h>
+// After jpeglib.h: its configuration decides which warnings jerror.h names.
+#include <jerror.h>
 
 namespace kadrix::ijl15 {
 
@@ -37,8 +38,9 @@ using Session = JpegReader::Session;
     std::longjmp(errors->jump, 1);
 }
 
-// Warnings about damaged data (a truncated file, bad codes) would leave invented pixels behind:
-// they fail the decode. Other warnings (stray bytes, an unknown JFIF revision) are harmless.
+// Warnings about damaged data (a truncated file, bad codes, stray bytes in the entropy-coded
+// data) would leave invented pixels behind: they fail the decode. The others (an unknown JFIF
+// revision or Adobe transform, a bad ICC marker) leave the pixels as the file holds them.
 void onMessage(j_common_ptr cinfo, int level) {
     if (level >= 0)
         return;
@@ -47,7 +49,10 @@ void onMessage(j_common_ptr cinfo, int level) {
         case JWRN_HIT_MARKER:
         case JWRN_MUST_RESYNC:
         case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+        case JWRN_EXTRANEOUS_DATA:
         case JWRN_NOT_SEQUENTIAL:
+        case JWRN_BOGUS_PROGRESSION:
             onError(cinfo);
             break;
         default:

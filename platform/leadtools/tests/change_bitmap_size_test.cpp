@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include <QTemporaryDir>
 
+#include "hostile_fixtures.h"
 #include "kadrix/platform/library.h"
 #include "leadtools/leadtools_api.h"
 
@@ -132,6 +134,31 @@ TEST_F(ChangeBitmapSize, FailsWithoutTouchingTheTarget) {
     EXPECT_EQ(LT_ChangeBitmapSize(damaged.c_str(), file("partial.bmp").c_str(), 40, 30, 1),
               KX_LT_CANNOT_READ);
     EXPECT_FALSE(fs::exists(file("partial.bmp")));
+}
+
+TEST_F(ChangeBitmapSize, RefusesAJpegItsDecoderReportsCorruptOrCutShort) {
+    const fs::path target = file("TempImageList1.bmp");
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    std::ofstream(target, std::ios::binary).write("old", 3);
+    for (const char* name : {"jpeg_junk_before_eoi.jpg", "jpeg_cmyk_truncated_345.jpg"}) {
+        const std::string source = kadrix::test::hostileFixture(name);
+        EXPECT_EQ(LT_ChangeBitmapSize(source.c_str(), target.c_str(), 4, 4, 1), KX_LT_CANNOT_READ)
+            << name;
+        EXPECT_EQ(readBytes(target), old) << name;
+    }
+    // The same stream without the stray bytes before its end is a sound picture.
+    std::string clean = kadrix::test::hostileBytes("jpeg_junk_before_eoi.jpg");
+    ASSERT_EQ(clean.substr(clean.size() - 10, 8), "JUNKJUNK");
+    clean.erase(clean.size() - 10, 8);
+    const fs::path sound = file("sound.jpg");
+    std::ofstream(sound, std::ios::binary) << clean;
+    EXPECT_EQ(LT_ChangeBitmapSize(sound.c_str(), target.c_str(), 4, 4, 1), KX_LT_OK);
+    EXPECT_EQ(Bitmap::load(target)->width(), 4);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(file("")))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"TempImageList1.bmp", "sound.jpg"}));
 }
 
 TEST(LeadToolsLibrary, IsFoundByItsFileNameWithBothEntries) {

@@ -90,20 +90,13 @@ Result<Bitmap> decodeWithQt(const QByteArray& bytes) {
     return Bitmap::fromImage(image);
 }
 
-Result<Bitmap> decodePicture(const QByteArray& bytes) {
+Result<Bitmap> decodePicture(const QByteArray& bytes, int minWidth, int minHeight) {
     const auto* data = reinterpret_cast<const uint8_t*>(bytes.constData());
     if (bytes.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
-        turbojpeg::Decoded decoded =
-            turbojpeg::decompressBgr(data, static_cast<size_t>(bytes.size()));
-        switch (decoded.outcome) {
-            case turbojpeg::DecodeOutcome::Decoded:
-                return std::move(decoded.bitmap);
-            case turbojpeg::DecodeOutcome::Damaged:
-                return Status::failure(decoded.reason);
-            case turbojpeg::DecodeOutcome::FourComponents:
-                break;  // Qt knows how print files store CMYK
-        }
-    } else if (bytes.startsWith("BM")) {
+        return turbojpeg::decompressBgr(data, static_cast<size_t>(bytes.size()), minWidth,
+                                        minHeight);
+    }
+    if (bytes.startsWith("BM")) {
         if (Status complete = checkBmpComplete(bytes); !complete)
             return complete;
     }
@@ -113,6 +106,10 @@ Result<Bitmap> decodePicture(const QByteArray& bytes) {
 }  // namespace
 
 Result<Bitmap> Bitmap::load(const fs::path& file) {
+    return loadReduced(file, 0, 0);
+}
+
+Result<Bitmap> Bitmap::loadReduced(const fs::path& file, int width, int height) {
     QFile in(fileName(file));
     if (!in.open(QIODevice::ReadOnly)) {
         return Status::failure("cannot open the picture " + file.string() + ": " +
@@ -121,7 +118,7 @@ Result<Bitmap> Bitmap::load(const fs::path& file) {
     if (in.size() > MaxFileSize)
         return Status::failure("the picture " + file.string() + " is too large");
     const QByteArray bytes = in.readAll();
-    Result<Bitmap> bitmap = decodePicture(bytes);
+    Result<Bitmap> bitmap = decodePicture(bytes, width, height);
     if (!bitmap)
         return Status::failure("cannot read the picture " + file.string() + ": " +
                                bitmap.message());

@@ -15,14 +15,10 @@ namespace kadrix::platform::turbojpeg {
 Result<std::vector<uint8_t>> compressBgr(const uint8_t* pixels, int width, int height,
                                          size_t stride, int quality);
 
-enum class DecodeOutcome { Decoded, Damaged, FourComponents };
-struct Decoded {
-    DecodeOutcome outcome = DecodeOutcome::Damaged;
-    Bitmap bitmap;
-    std::string reason;
-};
-// Refuses damaged streams, including a premature end that libjpeg only warns about. CMYK and
-// YCCK files are left to the caller (FourComponents).
-Decoded decompressBgr(const uint8_t* data, size_t size);
+// Refuses damaged streams, including everything libjpeg only warns about (a premature end,
+// corrupt data, stray bytes), whatever the colour model: CMYK and YCCK files included. With a
+// size asked for, the picture comes reduced by the decoder to 1/2, 1/4 or 1/8 when that still
+// holds minWidth x minHeight.
+Result<Bitmap> decompressBgr(const uint8_t* data, size_t size, int minWidth = 0, int minHeight = 0);
 
 }  // namespace kadrix::platform::turbojpeg

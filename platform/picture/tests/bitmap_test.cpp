@@ -2,6 +2,8 @@
 
 #include <QImage>
 
+#include "cmyk_jpeg.h"
+#include "hostile_fixtures.h"
 #include "kadrix/platform/picture.h"
 #include "picture_fixtures.h"
 
@@ -228,6 +230,87 @@ TEST(Bitmap, DamagedOrMissingFilesFailWithAReason) {
     }
     EXPECT_FALSE(Bitmap::load(folder.file("missing.bmp")));
     EXPECT_FALSE(Bitmap::load(folder.path()));
+}
+
+TEST(Bitmap, JpegsTheDecoderFindsCutShortOrCorruptAreRefusedWhateverTheirColours) {
+    TempFolder folder;
+    const std::vector<uint8_t> cmyk = test::cmykJpeg(24, 16);
+    const std::string junk = kadrix::test::hostileBytes("jpeg_junk_before_eoi.jpg");
+    ASSERT_EQ(junk.substr(junk.size() - 10, 8), "JUNKJUNK");
+    std::string clean = junk;
+    clean.erase(clean.size() - 10, 8);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        bool loads;
+    };
+    const auto bytesOf = [](const std::string& s) {
+        return std::vector<uint8_t>(s.begin(), s.end());
+    };
+    const Case cases[] = {
+        {"jpeg_cmyk_truncated_345.jpg",
+         bytesOf(kadrix::test::hostileBytes("jpeg_cmyk_truncated_345.jpg")), false},
+        {"jpeg_junk_before_eoi.jpg", bytesOf(junk), false},
+        {"the same without its junk", bytesOf(clean), true},
+        {"cmyk whole", cmyk, true},
+        {"cmyk cut short", std::vector<uint8_t>(cmyk.begin(), cmyk.end() - cmyk.size() / 3), false},
+    };
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.name;
+        const fs::path file = folder.file("picture.jpg");
+        writeBytes(file, c.bytes);
+        for (const auto& loaded : {Bitmap::load(file), Bitmap::loadReduced(file, 2, 2)}) {
+            EXPECT_EQ(bool(loaded), c.loads) << c.name << ": " << loaded.message();
+            if (!c.loads) {
+                EXPECT_NE(loaded.message().find("damaged JPEG"), std::string::npos) << c.name;
+            }
+        }
+    }
+}
+
+TEST(Bitmap, CmykJpegsShowAsQtShowsThem) {
+    TempFolder folder;
+    const fs::path file = folder.file("print.jpg");
+    writeBytes(file, test::cmykJpeg(24, 16));
+    const Result<Bitmap> loaded = Bitmap::load(file);
+    ASSERT_TRUE(loaded) << loaded.message();
+    const QImage qt =
+        QImage(QString::fromStdString(file.string())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(qt.size(), QSize(24, 16));
+    ASSERT_EQ(loaded->width(), 24);
+    ASSERT_EQ(loaded->height(), 16);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 24; ++x) {
+            const QRgb p = qt.pixel(x, y);
+            EXPECT_EQ(loaded->pixel(x, y),
+                      (Bgr{static_cast<uint8_t>(qBlue(p)), static_cast<uint8_t>(qGreen(p)),
+                           static_cast<uint8_t>(qRed(p))}))
+                << x << "," << y;
+        }
+    }
+}
+
+TEST(Bitmap, LoadReducedLetsTheJpegDecoderShrinkOnlyAsFarAsAsked) {
+    TempFolder folder;
+    const fs::path jpeg = folder.file("photo.jpg");
+    ASSERT_TRUE(JpegImage::compress(test::gradientBitmap(64, 48), 90)->save(jpeg));
+    const fs::path bmp = folder.file("photo.bmp");
+    ASSERT_TRUE(test::gradientBitmap(64, 48).saveBmp(bmp));
+    struct Case {
+        fs::path file;
+        int width, height;
+        QSize expected;
+    } cases[] = {
+        {jpeg, 8, 6, {8, 6}},    {jpeg, 8, 7, {16, 12}},  {jpeg, 16, 12, {16, 12}},
+        {jpeg, 17, 6, {32, 24}}, {jpeg, 33, 6, {64, 48}}, {jpeg, 100, 100, {64, 48}},
+        {jpeg, 0, 0, {64, 48}},  {bmp, 8, 6, {64, 48}},
+    };
+    for (const Case& c : cases) {
+        const Result<Bitmap> loaded = Bitmap::loadReduced(c.file, c.width, c.height);
+        ASSERT_TRUE(loaded) << loaded.message();
+        EXPECT_EQ(QSize(loaded->width(), loaded->height()), c.expected)
+            << c.file << " for " << c.width << " x " << c.height;
+    }
 }
 
 TEST(Bitmap, SaveReplacesWholeOrLeavesNothing) {

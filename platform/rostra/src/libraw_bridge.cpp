@@ -21,6 +21,13 @@ int readMainImage(const char* path, MainImage& image) {
         return VREL_ERR_MEMORY;
     if (opened != LIBRAW_SUCCESS)
         return VREL_ERR_FILE;
+    // LibRaw would read an image that starts beyond the end of the file as zeros (or whatever a
+    // wild seek finds): a file that places its data outside itself is damaged.
+    const auto& internal = *raw->get_internal_data_pointer();
+    const INT64 offset = internal.unpacker_data.data_offset;
+    const INT64 fileSize = internal.internal_data.input ? internal.internal_data.input->size() : 0;
+    if (offset < 0 || offset >= fileSize)
+        return VREL_ERR_FILE;
     const int unpacked = raw->unpack();
     if (unpacked == LIBRAW_UNSUFFICIENT_MEMORY)
         return VREL_ERR_MEMORY;
@@ -61,8 +68,7 @@ int readMainImage(const char* path, MainImage& image) {
     image.width = sizes.width;
     image.height = sizes.height;
     image.bits = static_cast<std::int32_t>(16 * samples);
-    image.offset =
-        static_cast<std::uint32_t>(raw->get_internal_data_pointer()->unpacker_data.data_offset);
+    image.offset = static_cast<std::uint32_t>(offset);
     image.pixels = pixels;
     return 0;
 }

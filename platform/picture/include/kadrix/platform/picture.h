@@ -40,8 +40,12 @@ class KX_PICTURE_API Bitmap {
     // Any QImage format; alpha is dropped.
     static Result<Bitmap> fromImage(const QImage& image);
     // A picture file of any format Qt reads (BMP 1/4/8/16/24/32-bit and RLE, JPEG, PNG, TIFF,
-    // ...), recognised by its content, not its name.
+    // ...), recognised by its content, not its name. A damaged file fails: a JPEG its decoder
+    // finds cut short or corrupt, whatever its colour model, a BMP with missing rows.
     static Result<Bitmap> load(const fs::path& file);
+    // As load, but a JPEG may come reduced by its decoder to 1/2, 1/4 or 1/8 of its size where
+    // that still holds width x height: what a thumbnail needs, at a fraction of the work.
+    static Result<Bitmap> loadReduced(const fs::path& file, int width, int height);
 
     bool isEmpty() const { return width_ == 0; }
     int width() const { return width_; }
