@@ -42,7 +42,7 @@ class KX_PLATFORM_API VariantArray {
 
     int dimensions() const { return static_cast<int>(bounds_.size()); }
     Bound bound(int dimension) const;  // 1-based as the platform counts
-    size_t size() const { return items_.size(); }
+    size_t size() const;
 
     // Index by bounds; throws VariantError when out of range.
     Variant& at(int32_t index);
@@ -126,5 +126,10 @@ class KX_PLATFORM_API Variant {
         Variant* ref_;
     };
 };
+
+// Defined where Variant is complete: clang instantiates the vector's size() at once.
+inline size_t VariantArray::size() const {
+    return items_.size();
+}
 
 }  // namespace kadrix::platform
