@@ -8,6 +8,16 @@ if(KADRIX_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Fuzz targets need clang's libFuzzer; every library of the tree gets its coverage
+# instrumentation so the fuzzer sees where an input leads (README, "Fuzz targets").
+if(KADRIX_BUILD_FUZZERS)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KADRIX_BUILD_FUZZERS needs clang: configure with "
+                        "-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 # kadrix_defaults(target): warnings for our own code.
 function(kadrix_defaults target)
   target_compile_options(${target} PRIVATE ${KADRIX_WARNINGS})
@@ -38,4 +48,17 @@ function(kadrix_add_benchmark name)
   add_executable(${name} ${B_SOURCES})
   kadrix_defaults(${name})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# kadrix_add_fuzzer(name SOURCES ... LIBS ...): a libFuzzer program around one
+# LLVMFuzzerTestOneInput; built only with KADRIX_BUILD_FUZZERS, run by hand.
+function(kadrix_add_fuzzer name)
+  if(NOT KADRIX_BUILD_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  kadrix_defaults(${name})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
 endfunction()
