@@ -44,8 +44,9 @@ TEST(DcmToBmpDamaged, EveryDamagedFileFailsAndLeavesTheTargetAsItWas) {
         const std::string failure = DcmToBmpLastError();
         EXPECT_NE(failure, "");
         EXPECT_EQ(stderrText, "");
-        if (name == "jpe_fragment_scrambled.dcm")  // decoded by DCMTK's 12-bit decoder
+        if (name == "jpe_fragment_scrambled.dcm") {  // decoded by DCMTK's 12-bit decoder
             EXPECT_NE(failure.find("DCMTK: Corrupt JPEG data"), std::string::npos) << failure;
+        }
     }
     EXPECT_GE(files, 13);
     // Nothing else was left in the folder: no temporary file survives a failure.
