@@ -9,18 +9,12 @@
 #include <filesystem>
 
 #include "kadrix/platform/variant.h"
-#include "storage/QueryRows.h"
+#include "text/Texts.h"
 
 namespace kadrix::clinical {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string upper(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return s;
-}
 
 std::string extensionOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -42,9 +36,9 @@ const std::vector<std::string>& movieTypeChoices() {
 }
 
 bool isMovieFile(const std::string& path, const std::string& movFileType) {
-    const std::string extension = upper(extensionOf(path));
+    const std::string extension = upperCased(extensionOf(path));
     // A file without an extension is no movie, whatever the setting holds.
-    return !extension.empty() && upper(movFileType).find(extension) != std::string::npos;
+    return !extension.empty() && upperCased(movFileType).find(extension) != std::string::npos;
 }
 
 std::vector<bool> tickedMovieTypes(const std::string& movFileType) {
@@ -60,10 +54,6 @@ std::string movieTypesText(const std::vector<bool>& ticked) {
         if (ticked[i])
             text += movieTypeChoices()[i] + "|";
     return text;
-}
-
-int integerOr(const std::string& text, int fallback) {
-    return integerIn(text).value_or(fallback);
 }
 
 std::string raisedRefreshPeriod(const std::string& text) {

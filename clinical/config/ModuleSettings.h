@@ -43,8 +43,6 @@ bool isMovieFile(const std::string& path, const std::string& movFileType);
 std::vector<bool> tickedMovieTypes(const std::string& movFileType);
 std::string movieTypesText(const std::vector<bool>& ticked);
 
-// An edit's text as an integer; `fallback` when it is not one.
-int integerOr(const std::string& text, int fallback);
 // The refresh period as the dialog keeps it: below 3 seconds (or not a number) becomes "3".
 std::string raisedRefreshPeriod(const std::string& text);
 // The refresh timer's interval for a period entry (1 second when not a number).

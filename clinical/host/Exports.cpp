@@ -6,16 +6,17 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "config/HostServices.h"
 #include "host/HostStrings.h"
 #include "host/ModuleLifecycle.h"
 #include "kadrix/clinical.h"
 #include "kadrix/platform/date_time.h"
 #include "kadrix/platform/picture_api.h"
+#include "services/HostServices.h"
 #include "storage/DicomConversion.h"
 #include "storage/PatientData.h"
 #include "storage/Statements.h"
 #include "storage/WorkingFolders.h"
+#include "text/Texts.h"
 #include "ui/KadrixUnit.h"
 
 using namespace kadrix;

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "config/HostServices.h"
-#include "kadrix/platform/library.h"
+#include "services/BmpToDcm.h"
+#include "services/HostServices.h"
 #include "storage/WorkingFolders.h"
 
 namespace kadrix::clinical {
@@ -13,16 +13,13 @@ namespace {
 enum class Outcome { Converted, NoLibrary, Failed };
 
 Outcome runConversion(const std::string& dicom, const std::string& bitmap, bool onlyWhenMissing) {
-    auto library = platform::SharedLibrary::load("BmpToDcm.dll");
+    const auto library = BmpToDcmLibrary::load();
     if (!library)
         return Outcome::NoLibrary;
     std::error_code ec;
     if (onlyWhenMissing && fs::exists(bitmap, ec))
         return Outcome::Converted;
-    auto convert = library->function<int(const char*, const char*)>("DcmToBmp");
-    if (!convert || (*convert)(dicom.c_str(), bitmap.c_str()) == 0)
-        return Outcome::Failed;
-    return Outcome::Converted;
+    return library->dcmToBmp(dicom, bitmap) ? Outcome::Converted : Outcome::Failed;
 }
 
 bool report(Outcome outcome, const CommonService& common) {

@@ -3,7 +3,7 @@
 #include <QDomDocument>
 #include <QFile>
 
-#include "config/HostServices.h"
+#include "services/HostServices.h"
 
 namespace kadrix::clinical {
 

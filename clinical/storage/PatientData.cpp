@@ -1,11 +1,11 @@
 #include "storage/PatientData.h"
 
-#include "storage/Texts.h"
+#include "text/Texts.h"
 
 #include <QString>
 
-#include "config/HostServices.h"
 #include "kadrix/platform/date_time.h"
+#include "services/HostServices.h"
 #include "storage/Statements.h"
 
 namespace kadrix::clinical {

@@ -1,12 +1,10 @@
 #include "storage/QueryRows.h"
 
-#include "storage/Texts.h"
+#include "text/Texts.h"
 
 #include <QString>
 
-#include <charconv>
-
-#include "config/HostServices.h"
+#include "services/HostServices.h"
 #include "storage/Statements.h"
 
 namespace kadrix::clinical {
@@ -56,18 +54,6 @@ int32_t integerField(const ClientDataset& rows, std::string_view column) {
 }
 
 }  // namespace
-
-std::optional<int32_t> integerIn(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-    if (!text.empty() && text.front() == '+')
-        text.remove_prefix(1);
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 std::string readInstrumentCode(const ClientDataset& rows) {
     return hasRow(rows) ? trimmed(rows.field("InstCode").asString()) : std::string();

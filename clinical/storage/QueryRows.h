@@ -15,9 +15,6 @@ namespace kadrix::clinical {
 
 class DataService;
 
-// A whole number in `text` (blanks around allowed); nothing for any other text.
-std::optional<int32_t> integerIn(std::string_view text);
-
 // InstCode of the first row, trimmed; empty when there is none.
 std::string readInstrumentCode(const platform::ClientDataset& rows);
 std::optional<int32_t> readReportId(const platform::ClientDataset& rows);

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "config/HostServices.h"
+#include "services/HostServices.h"
 #include "storage/DateStamps.h"
 
 namespace kadrix::clinical {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "config/HostServices.h"
 #include "config/ModuleSettings.h"
 #include "kadrix/platform/file_services.h"
+#include "services/HostServices.h"
 
 namespace kadrix::clinical {
 namespace fs = std::filesystem;

@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "ClinicalFixture.h"
-#include "host/HostMessages.h"
+#include "kadrix/clinical/host_messages.h"
 #include "kadrix/platform/library.h"
 #include "kadrix/platform/message_window.h"
 #include "workstation_demo.h"

@@ -1,7 +1,8 @@
 #include <fstream>
 
 #include "ClinicalFixture.h"
-#include "host/HostMessages.h"
+#include "demo_dicom.h"
+#include "kadrix/clinical/host_messages.h"
 #include "kadrix/platform/date_time.h"
 #include "kadrix/platform/file_services.h"
 #include "kadrix/platform/picture_api.h"

@@ -1,16 +1,16 @@
 // The archive server's fault date, found through the server's registration.
 #include <fstream>
 
-#include "ClinicalFixture.h"
-#include "config/HostServices.h"
+#include "SiteFixture.h"
 #include "kadrix/platform/registry_store.h"
+#include "services/HostServices.h"
 #include "storage/FaultDate.h"
 
 using namespace kadrix;
 using namespace kadrix::clinical;
 namespace fs = std::filesystem;
 
-using FaultDate = kadrix::testing::ClinicalTest;
+using FaultDate = kadrix::testing::SiteTest;
 
 TEST_F(FaultDate, IsReadFromTheSettingsFileBesideTheRegisteredServer) {
     const std::string file = ArchiveServer::settingsFile();

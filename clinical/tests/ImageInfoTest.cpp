@@ -2,9 +2,9 @@
 // store request, and a round trip through the reference archive server.
 #include <fstream>
 
-#include "ClinicalFixture.h"
-#include "config/HostServices.h"
+#include "SiteFixture.h"
 #include "kadrix/platform/date_time.h"
+#include "services/HostServices.h"
 #include "storage/DateStamps.h"
 #include "storage/FaultDate.h"
 #include "storage/ImageInfo_u.h"
@@ -72,7 +72,7 @@ TEST(DateText, Stamps) {
     EXPECT_EQ(isoDayStamp(platform::encodeDateTime({2008, 3, 5, 23, 59})), "2008-03-05");
 }
 
-using ImageInfoDefaults = kadrix::testing::ClinicalTest;
+using ImageInfoDefaults = kadrix::testing::SiteTest;
 
 TEST_F(ImageInfoDefaults, DefaultsInSlotOrder) {
     // The fault date comes from the site's archive server settings (read once per process).
@@ -280,7 +280,7 @@ TEST(StoreRequest, ImportAndSketchEditingDifferOnlyWhereTheyShould) {
     }
 }
 
-using ArchiveRoundTrip = kadrix::testing::ClinicalTest;
+using ArchiveRoundTrip = kadrix::testing::SiteTest;
 
 TEST_F(ArchiveRoundTrip, AStoredRequestComesBackFromTheQuery) {
     const int32_t applyNo = kadrix::testing::registerDemoPatient(*site->database());

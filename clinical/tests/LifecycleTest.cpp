@@ -9,7 +9,7 @@
 #include <set>
 
 #include "ClinicalFixture.h"
-#include "host/HostMessages.h"
+#include "kadrix/clinical/host_messages.h"
 #include "kadrix/platform/class_registry.h"
 #include "kadrix/platform/file_services.h"
 #include "kadrix/platform/library.h"

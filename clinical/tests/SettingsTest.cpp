@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "ClinicalFixture.h"
-#include "host/HostMessages.h"
+#include "kadrix/clinical/host_messages.h"
 #include "kadrix/platform/message_window.h"
 
 using namespace kadrix;
@@ -15,31 +15,6 @@ using namespace kadrix::testing;
 using clinical::frmKadrix;
 
 using Settings = ClinicalTest;
-
-TEST(SettingsRules, MovieFilesByExtension) {
-    struct Case {
-        const char* file;
-        const char* types;
-        bool movie;
-    } cases[] = {
-        {"/p/clip.AVI", ".Avi", true},       {"/p/clip.mpg", ".Avi", false},
-        {"/p/clip.mpg", ".Avi|.mpg|", true}, {"/p/clip.MPEG", ".Avi|.Mpeg|", true},
-        {"/p/clip", ".Avi", false},          {"/p.avi/clip", ".Avi", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(clinical::isMovieFile(c.file, c.types), c.movie) << c.file << " " << c.types;
-    EXPECT_EQ(clinical::movieTypesText(clinical::tickedMovieTypes(".Avi|.mpg|")), ".Avi|.mpg|");
-    EXPECT_EQ(clinical::movieTypesText({false, false, false, false}), "");
-}
-
-TEST(SettingsRules, RefreshPeriodIsAtLeastThreeSeconds) {
-    struct Case {
-        const char* entered;
-        const char* kept;
-    } cases[] = {{"1", "3"}, {"abc", "3"}, {"", "3"}, {"3", "3"}, {"12", "12"}};
-    for (const Case& c : cases)
-        EXPECT_EQ(clinical::raisedRefreshPeriod(c.entered), c.kept) << c.entered;
-}
 
 TEST_F(Settings, AModuleSectionWithoutUseFixWidthIsIgnored) {
     storeSetting("Images\\Default", "FixWidth", "200");

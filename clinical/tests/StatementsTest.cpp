@@ -4,9 +4,9 @@
 
 #include <locale>
 
-#include "ClinicalFixture.h"
-#include "config/HostServices.h"
+#include "SiteFixture.h"
 #include "kadrix/platform/date_time.h"
+#include "services/HostServices.h"
 #include "storage/QueryRows.h"
 #include "storage/Statements.h"
 #include "workstation_demo.h"
@@ -187,10 +187,10 @@ TEST(StatementTexts, MeasureValuesKeepTheirPointOnACommaLocale) {
 
 // ---- against the reference database
 
-class ClinicDatabaseEffects : public kadrix::testing::ClinicalTest {
+class ClinicDatabaseEffects : public kadrix::testing::SiteTest {
   protected:
     void SetUp() override {
-        ClinicalTest::SetUp();
+        SiteTest::SetUp();
         applyNo = kadrix::testing::registerDemoPatient(*site->database());
         for (const char* caption : {"胃体", "胃窦", "幽门"})
             ASSERT_TRUE(site->database()->addCaption(3, caption).ok());

@@ -1,12 +1,10 @@
-// Small fixtures for the module's tests: a registered patient and a DICOM file.
+// A small fixture for the module's tests: a registered patient.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "kadrix/platform/date_time.h"
-#include "kadrix/platform/picture_api.h"
 #include "kadrix/workstation/clinic_database.h"
 
 namespace kadrix::testing {
@@ -31,23 +29,6 @@ inline int32_t registerDemoPatient(workstation::ClinicDatabase& db, int32_t appl
     p.userId = "1001";
     db.registerPatient(p);
     return applyNo;
-}
-
-// A small uncompressed DICOM picture made with DCMTK's img2dcm from a bitmap.
-inline std::filesystem::path writeDemoDicom(const std::filesystem::path& file) {
-    std::filesystem::create_directories(file.parent_path());
-    KxBitmap* bitmap = kx_bitmap_create(16, 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 16 * 3; ++x)
-            kx_bitmap_row(bitmap, y)[x] = static_cast<unsigned char>(x * 5 + y * 20);
-    const std::string bmp = file.string() + ".bmp";
-    kx_bitmap_save_bmp(bitmap, bmp.c_str());
-    kx_bitmap_free(bitmap);
-    const std::string command = "img2dcm -q -i BMP '" + bmp + "' '" + file.string() + "'";
-    if (std::system(command.c_str()) != 0)
-        return {};
-    std::filesystem::remove(bmp);
-    return file;
 }
 
 }  // namespace kadrix::testing

@@ -20,13 +20,14 @@
 
 #include <filesystem>
 
-#include "burn/DiscBurn.h"
-#include "host/HostMessages.h"
+#include "kadrix/clinical/host_messages.h"
 #include "kadrix/platform/file_services.h"
 #include "kadrix/platform/host_string.h"
-#include "kadrix/platform/library.h"
+#include "services/DiscBurn.h"
+#include "services/QueuePicker.h"
 #include "storage/Statements.h"
 #include "storage/WorkingFolders.h"
+#include "text/Texts.h"
 
 namespace kadrix::clinical {
 namespace fs = std::filesystem;
@@ -372,20 +373,7 @@ void TfrmKadrix::setCaptureTarget(const std::string& requested) {
 }
 
 void TfrmKadrix::sendToQueuePicker(const std::string& text) {
-    auto picker = platform::SharedLibrary::load("ris_QueuePicker.dll");
-    if (!picker)
-        return;
-    auto getQueueHandle = picker->function<intptr_t()>("GetQueueHandle");
-    if (!getQueueHandle)
-        return;
-    const intptr_t queue = (*getQueueHandle)();
-    if (queue <= 0)
-        return;
-    auto bytes = platform::HostString::fromUtf8(text);
-    if (!bytes)
-        return;
-    platform::sendMessage(static_cast<KxHwnd>(queue), message::CaptureTargetChanged, 0,
-                          reinterpret_cast<KxLParam>(bytes->handle()));
+    tellQueuePicker(text);
 }
 
 void TfrmKadrix::imageSelected(const std::string& path) {

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "config/HostServices.h"
-#include "config/ManagerSettingUnit.h"
 #include "kadrix/platform/message_window.h"
 #include "kadrix/platform/timer.h"
-#include "ui/ThumbnailListSeam.h"
+#include "services/HostServices.h"
+#include "thumbnails/ThumbnailListSeam.h"
+#include "ui/ManagerSettingUnit.h"
 
 class QAction;
 class QComboBox;

@@ -1,6 +1,6 @@
-#include "config/ManagerSettingUnit.h"
+#include "ui/ManagerSettingUnit.h"
 
-#include "storage/Texts.h"
+#include "text/Texts.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

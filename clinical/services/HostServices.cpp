@@ -1,4 +1,4 @@
-#include "config/HostServices.h"
+#include "services/HostServices.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "burn/DiscBurn.h"
+#include "services/DiscBurn.h"
 
 #include <cstring>
 #include <memory>
