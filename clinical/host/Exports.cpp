@@ -76,12 +76,12 @@ KxHwnd GetKadrixHandle(void) {
 
 void SetGrabHandle(KxHwnd grabber) {
     if (frmKadrix)
-        frmKadrix->GrabHandle = grabber;
+        frmKadrix->session.GrabHandle = grabber;
 }
 
 void SetAviFileName(KxWideString fileName) {
     if (frmKadrix)
-        frmKadrix->CaptureFileName = fromWide(fileName);
+        frmKadrix->session.CaptureFileName = fromWide(fileName);
 }
 
 void GetSettingString(KxHostString* result, KxHostString section, KxHostString key,
@@ -136,13 +136,7 @@ bool SetSettingDateTime(KxHostString section, KxHostString key, double value) {
 }
 
 void GetTempPath(KxWideString* result) {
-    std::string path;
-    if (frmKadrix && frmKadrix->SettingsWindow) {
-        path = tempRoot(frmKadrix->settings().tempPath);
-        if (frmKadrix->CaptureFolder != ".")
-            path = captureFolder(path, frmKadrix->CaptureFolder);
-    }
-    assignWideResult(result, path);
+    assignWideResult(result, frmKadrix ? frmKadrix->session.tempPath() : std::string());
 }
 
 void GetSelectFullPath(KxWideString* result, KxHostString mode) {
@@ -150,7 +144,7 @@ void GetSelectFullPath(KxWideString* result, KxHostString mode) {
         assignWideResult(result, "");
         return;
     }
-    std::string path = frmKadrix->SelectedImagePath;
+    std::string path = frmKadrix->session.SelectedImagePath;
     if (fromHost(mode) == "1") {
         const std::string target = selectedDicomBitmapFile(hostCurrentFolder(*frmKadrix->baseInfo));
         std::error_code ec;
@@ -192,11 +186,11 @@ int32_t GetTempImageCount(void) {
 void GetNewImagFileName(KxWideString* result, KxWideString folder, KxWideString extension) {
     const std::string name = newNumberedFileName(fromWide(folder), fromWide(extension));
     if (frmKadrix)
-        frmKadrix->CaptureFileName = name;
+        frmKadrix->session.CaptureFileName = name;
     assignWideResult(result, name);
 }
 
-bool GetPatInfOfImage(int32_t /*applyNo*/, KxHostString* techNo, KxHostString* hospNo, int32_t* age,
+bool GetPatInfOfImage(int32_t applyNo, KxHostString* techNo, KxHostString* hospNo, int32_t* age,
                       KxHostString* ageUnit, KxHostString* birthday, KxHostString* patName,
                       KxHostString* sex, KxHostString* modality) {
     for (KxHostString* text : {techNo, hospNo, ageUnit, birthday, patName, sex, modality})
@@ -207,9 +201,11 @@ bool GetPatInfOfImage(int32_t /*applyNo*/, KxHostString* techNo, KxHostString* h
     assignHost(birthday, platform::formatYmd(platform::currentDateTime()));
     if (!frmKadrix)
         return false;
-    PatientData patient;
-    if (!readPatientData(*frmKadrix->data, frmKadrix->ApplyNo, patient))
+    const std::optional<PatientData> found =
+        frmKadrix->session.patientOf(*frmKadrix->data, applyNo);
+    if (!found)
         return false;
+    const PatientData& patient = *found;
     assignHost(techNo, patient.techNo);
     assignHost(hospNo, patient.hospNo);
     assignHost(patName, patient.patName);
@@ -219,7 +215,6 @@ bool GetPatInfOfImage(int32_t /*applyNo*/, KxHostString* techNo, KxHostString* h
         *age = patient.age;
     assignHost(birthday, patient.birthday);
     assignHost(sex, patient.sex);
-    frmKadrix->ReportID = patient.reportId;
     return true;
 }
 

@@ -23,13 +23,13 @@ void createKadrix(KxHwnd grabber) {
         frmKadrix = new TfrmKadrix;
         frmKadrix->show();
     } else {
-        frmKadrix->common->setUserParam("ApplyNo", std::to_string(frmKadrix->ApplyNo));
+        frmKadrix->common->setUserParam("ApplyNo", std::to_string(frmKadrix->session.ApplyNo));
     }
     if (grabber != 0)
-        frmKadrix->GrabHandle = grabber;
+        frmKadrix->session.GrabHandle = grabber;
     frmKadrix->mainList.OnSelect = [](const std::string& path) {
         if (frmKadrix)
-            frmKadrix->imageSelected(path);
+            frmKadrix->session.imageSelected(path);
     };
     frmKadrix->mainList.OnItemDblClick = [](int) {};
 }

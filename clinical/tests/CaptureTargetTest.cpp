@@ -77,7 +77,7 @@ TEST_F(CaptureTarget, AnotherExaminationGetsItsOwnFolder) {
     ASSERT_TRUE(site->database()->registerPatient(other).ok());
 
     captureFor("77");
-    EXPECT_EQ(frmKadrix->CaptureFolder, "A_B_C~77");
+    EXPECT_EQ(frmKadrix->session.CaptureFolder, "A_B_C~77");
     EXPECT_TRUE(fs::is_directory(root_ / "pool" / "A_B_C~77"));
     EXPECT_EQ(label(), "采集到:A_B_C");
     EXPECT_EQ(tempPath(), (root_ / "pool" / "A_B_C~77").string());
@@ -85,7 +85,7 @@ TEST_F(CaptureTarget, AnotherExaminationGetsItsOwnFolder) {
     EXPECT_EQ(grabberTold.back(), clinical::message::CaptureTargetChanged);
 
     captureFor("1201");  // the window's own examination
-    EXPECT_EQ(frmKadrix->CaptureFolder, "");
+    EXPECT_EQ(frmKadrix->session.CaptureFolder, "");
     EXPECT_EQ(label(), "采集到:当前报告");
     EXPECT_EQ(queue.texts.back(), "1201");
 }
@@ -94,7 +94,7 @@ TEST_F(CaptureTarget, TextsThatAreNoApplicationNumberAreIgnored) {
     for (const char* text : {"0", "", "77 or 1=1", "abc", "7.5"}) {
         const size_t told = grabberTold.size();
         captureFor(text);
-        EXPECT_EQ(frmKadrix->CaptureFolder, "") << text;
+        EXPECT_EQ(frmKadrix->session.CaptureFolder, "") << text;
         EXPECT_EQ(grabberTold.size(), told) << text;
     }
 }
@@ -110,7 +110,7 @@ TEST_F(CaptureTarget, StillImagesSelectedAreAnnouncedToTheGrabber) {
     frmKadrix->mainList.OnSelect("/pool/1.jpg");
     frmKadrix->mainList.OnSelect("/pool/2.avi");  // a movie by the default setting
     EXPECT_EQ(grabberTold, std::vector<uint32_t>{clinical::message::StillImageSelected});
-    EXPECT_EQ(frmKadrix->SelectedImagePath, "/pool/2.avi");
+    EXPECT_EQ(frmKadrix->session.SelectedImagePath, "/pool/2.avi");
 }
 
 TEST_F(CaptureTarget, AnUnreadableDicomFileIsReported) {

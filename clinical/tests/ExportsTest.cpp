@@ -75,7 +75,8 @@ TEST_F(Exports, NewFileNamesAreNumberedFromOne) {
 
     CreateKadrix(0);
     EXPECT_EQ(newFileName(folder, ".jpg"), (folder / "3.jpg").string());
-    EXPECT_EQ(frmKadrix->CaptureFileName, (folder / "3.jpg").string()) << "the next capture";
+    EXPECT_EQ(frmKadrix->session.CaptureFileName, (folder / "3.jpg").string())
+        << "the next capture";
 
     std::ofstream(root_ / "a-file") << "x";
     EXPECT_THROW(newFileName(root_ / "a-file" / "sub", ".jpg"), std::runtime_error);
@@ -87,32 +88,30 @@ TEST_F(Exports, TempPathIsTheTempRootWithTheCaptureFolder) {
     storeSetting("Images\\RIS", "TempPath", "  /data/Images/ ");
     CreateKadrix(0);
     EXPECT_EQ(tempPath(), "/data/Images");
-    frmKadrix->CaptureFolder = "Name~123";
+    frmKadrix->session.CaptureFolder = "Name~123";
     EXPECT_EQ(tempPath(), "/data/Images/Name~123");
-    frmKadrix->CaptureFolder = ".";
+    frmKadrix->session.CaptureFolder = ".";
     EXPECT_EQ(tempPath(), "/data/Images");
 }
 
-TEST_F(Exports, PatientDataBeforeAndAfterAnExaminationIsOpened) {
+TEST_F(Exports, PatientDataOfTheApplicationNumberGiven) {
     KxHostString techNo = nullptr, hospNo = nullptr, ageUnit = nullptr, birthday = nullptr,
                  name = nullptr, sex = nullptr, modality = nullptr;
     int32_t age = 99;
-    const auto read = [&] {
-        return GetPatInfOfImage(0, &techNo, &hospNo, &age, &ageUnit, &birthday, &name, &sex,
+    const auto read = [&](int32_t applyNo) {
+        return GetPatInfOfImage(applyNo, &techNo, &hospNo, &age, &ageUnit, &birthday, &name, &sex,
                                 &modality);
     };
     const auto text = [](KxHostString h) { return *platform::HostString::borrow(h).toUtf8(); };
-    EXPECT_FALSE(read());
+    const int32_t applyNo = registerDemoPatient(*site->database());
+    EXPECT_FALSE(read(applyNo)) << "no window";
     EXPECT_EQ(text(ageUnit), "岁");
     EXPECT_EQ(text(birthday), platform::formatYmd(platform::currentDateTime()));
     EXPECT_EQ(age, 0);
 
-    const int32_t applyNo = registerDemoPatient(*site->database());
     CreateKadrix(0);
-    EXPECT_FALSE(read()) << "no examination is open";
-    platform::sendMessage(GetKadrixHandle(), clinical::message::OpenExamination,
-                          static_cast<KxWParam>(applyNo));
-    ASSERT_TRUE(read());
+    EXPECT_FALSE(read(0)) << "no examination has number 0";
+    ASSERT_TRUE(read(applyNo)) << "the number given, not the examination shown";
     EXPECT_EQ(text(name), "张三");
     EXPECT_EQ(text(techNo), "CT0001");
     EXPECT_EQ(text(hospNo), "H-17");
@@ -121,7 +120,12 @@ TEST_F(Exports, PatientDataBeforeAndAfterAnExaminationIsOpened) {
     EXPECT_EQ(text(ageUnit), "月");
     EXPECT_EQ(age, 5);
     EXPECT_EQ(text(birthday), "20260711");
-    EXPECT_EQ(frmKadrix->ReportID, 3);
+    EXPECT_EQ(frmKadrix->session.ReportID, 0) << "another examination's report stays its own";
+
+    platform::sendMessage(GetKadrixHandle(), clinical::message::OpenExamination,
+                          static_cast<KxWParam>(applyNo));
+    ASSERT_TRUE(read(applyNo));
+    EXPECT_EQ(frmKadrix->session.ReportID, 3);
     for (KxHostString h : {techNo, hospNo, ageUnit, birthday, name, sex, modality})
         kx_hstr_release(h);
 }
@@ -183,5 +187,5 @@ TEST_F(Exports, ExportsThatNeedTheWindowDoNothingWithoutIt) {
     EXPECT_EQ(result, nullptr);
     CreateKadrix(0);
     SetAviFileName(wide("/pool/1.avi").handle());
-    EXPECT_EQ(frmKadrix->CaptureFileName, "/pool/1.avi");
+    EXPECT_EQ(frmKadrix->session.CaptureFileName, "/pool/1.avi");
 }

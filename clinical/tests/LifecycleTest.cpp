@@ -44,13 +44,13 @@ TEST_F(Lifecycle, WindowLivesUntilAsManyFreesAsCreates) {
 
 TEST_F(Lifecycle, GrabberHandleIsKeptForZeroAndSetByMessage) {
     CreateKadrix(0x5000);
-    EXPECT_EQ(frmKadrix->GrabHandle, 0x5000u);
+    EXPECT_EQ(frmKadrix->session.GrabHandle, 0x5000u);
     CreateKadrix(0);
-    EXPECT_EQ(frmKadrix->GrabHandle, 0x5000u);
+    EXPECT_EQ(frmKadrix->session.GrabHandle, 0x5000u);
     platform::sendMessage(GetKadrixHandle(), clinical::message::GrabberWindow, 0x6000);
-    EXPECT_EQ(frmKadrix->GrabHandle, 0x6000u);
+    EXPECT_EQ(frmKadrix->session.GrabHandle, 0x6000u);
     SetGrabHandle(0x7000);
-    EXPECT_EQ(frmKadrix->GrabHandle, 0x7000u);
+    EXPECT_EQ(frmKadrix->session.GrabHandle, 0x7000u);
 }
 
 TEST_F(Lifecycle, ASecondCreateTellsTheHostTheApplicationNumber) {
@@ -76,18 +76,18 @@ TEST_F(Lifecycle, HostMessagesSetTheirFields) {
     CreateKadrix(0);
     const KxHwnd w = GetKadrixHandle();
     platform::sendMessage(w, clinical::message::FolderChoice, 1);
-    EXPECT_FALSE(frmKadrix->FolderChoiceAllowed);
+    EXPECT_FALSE(frmKadrix->session.FolderChoiceAllowed);
     platform::sendMessage(w, clinical::message::FolderChoice, 0);
-    EXPECT_TRUE(frmKadrix->FolderChoiceAllowed);
+    EXPECT_TRUE(frmKadrix->session.FolderChoiceAllowed);
 
     // A locked report locks its images only when the host says report rights control them.
     platform::sendMessage(w, clinical::message::ReportLock, 0);
-    EXPECT_TRUE(frmKadrix->ReportEditable);
-    frmKadrix->RightsControlImages = true;
+    EXPECT_TRUE(frmKadrix->session.ReportEditable);
+    frmKadrix->session.RightsControlImages = true;
     platform::sendMessage(w, clinical::message::ReportLock, 0);
-    EXPECT_FALSE(frmKadrix->ReportEditable);
+    EXPECT_FALSE(frmKadrix->session.ReportEditable);
     platform::sendMessage(w, clinical::message::ReportLock, 1);
-    EXPECT_TRUE(frmKadrix->ReportEditable);
+    EXPECT_TRUE(frmKadrix->session.ReportEditable);
     EXPECT_EQ(platform::sendMessage(w, clinical::message::Ignored1103), 0);
 }
 
@@ -101,7 +101,7 @@ TEST_F(Lifecycle, UserRightsAndDockingAtShowing) {
                                  "DelImages", 0)
                     .ok());
     CreateKadrix(0);
-    EXPECT_EQ(frmKadrix->ImageRights, std::set<std::string>{"ExpImages"});
+    EXPECT_EQ(frmKadrix->session.ImageRights, std::set<std::string>{"ExpImages"});
     ASSERT_FALSE(frame->docks.empty());
     EXPECT_EQ(frame->docks.back().window, GetKadrixHandle());
     EXPECT_EQ(frame->docks.back().frame, "Public");

@@ -60,7 +60,7 @@ TEST_F(Settings, AStoredDriveBeyondTheListLeavesTheSelection) {
     storeSetting("Images\\RIS", "UseFixWidth", "0");
     CreateKadrix(0);
     clinical::TfrmManagerSetting& dialog = *frmKadrix->SettingsWindow;
-    dialog.setDrives({"E:\\ (first)", "F:\\ (second)"});
+    frmKadrix->session.setDrives({"E:\\ (first)", "F:\\ (second)"});
     storeSetting("Images\\RIS", "CDWriter", "1");
     frmKadrix->loadSettings();
     EXPECT_EQ(dialog.cboDiscPath->currentIndex(), 1);
@@ -110,7 +110,7 @@ TEST_F(Settings, OkSavesEveryKeyWithItsConversions) {
                  {"FixWidth", "150"}, {"ShowScale", "0.5"}, {"MovFileType", ".Avi|.mpg|"},
                  {"CDWriter", "-1"},  {"UseFixWidth", "0"}};
     for (const Case& c : cases) EXPECT_EQ(storedSetting("Images\\RIS", c.key), c.stored) << c.key;
-    EXPECT_EQ(frmKadrix->MovFileType, ".Avi|.mpg|");
+    EXPECT_EQ(frmKadrix->session.MovieTypes, ".Avi|.mpg|");
 }
 
 TEST_F(Settings, TempFolderChoiceTellsTheGrabber) {
@@ -169,4 +169,21 @@ TEST_F(Settings, EscapeCancelsLikeTheCancelButton) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_FALSE(dialog.ckAutoSave->isChecked());
     EXPECT_EQ(storedSetting("Images\\RIS", "AutoSave"), "");
+}
+
+TEST_F(Settings, ARefreshLeavesWhatTheUserTypesInTheOpenDialog) {
+    storeSetting("Images\\RIS", "UseFixWidth", "0");
+    CreateKadrix(0);
+    clinical::TfrmManagerSetting& dialog = *frmKadrix->SettingsWindow;
+    dialog.show();
+    dialog.edtShowScale->setText("0.5");
+    dialog.ckAutoSave->setChecked(true);
+    storeSetting("Images\\RIS", "FixWidth", "222");
+    frmKadrix->refreshImageLists(0);  // what the refresh timer runs
+    EXPECT_EQ(dialog.edtShowScale->text(), "0.5");
+    EXPECT_TRUE(dialog.ckAutoSave->isChecked());
+    EXPECT_EQ(frmKadrix->settings().fixWidth, "222") << "the value itself is loaded";
+    dialog.sBtnOK->click();
+    EXPECT_EQ(storedSetting("Images\\RIS", "ShowScale"), "0.5");
+    EXPECT_EQ(storedSetting("Images\\RIS", "AutoSave"), "1");
 }

@@ -20,11 +20,11 @@
 
 #include <filesystem>
 
+#include "config/SettingsStore.h"
 #include "kadrix/clinical/host_messages.h"
 #include "kadrix/platform/file_services.h"
 #include "kadrix/platform/host_string.h"
 #include "services/DiscBurn.h"
-#include "services/QueuePicker.h"
 #include "storage/Statements.h"
 #include "storage/WorkingFolders.h"
 #include "text/Texts.h"
@@ -36,10 +36,6 @@ using platform::Message;
 TfrmKadrix* frmKadrix = nullptr;
 
 namespace {
-
-// The user rights the window asks for, in order.
-constexpr const char* ImageRightNames[] = {"DelImages", "DelAllImages", "ExpImages", "ExpAllImages",
-                                           "SetImages"};
 
 // The film picture that stands for a video until its first frame is taken.
 QImage filmPicture() {
@@ -90,21 +86,6 @@ void reporting(const std::optional<CommonService>& common, Work work) {
         }
     }
 }
-
-class CommonSettingsAccess : public SettingsAccess {
-  public:
-    explicit CommonSettingsAccess(const CommonService& common) : common_(common) {}
-    std::string read(const std::string& section, const std::string& key) override {
-        return common_.iniInfo(section, key);
-    }
-    void write(const std::string& section, const std::string& key,
-               const std::string& value) override {
-        common_.setIniInfo(section, key, value);
-    }
-
-  private:
-    const CommonService& common_;
-};
 
 }  // namespace
 
@@ -160,15 +141,16 @@ TfrmKadrix::TfrmKadrix() : QWidget(nullptr), window_(this) {
     resize(420, 260);
 
     // Creation, in order.
-    CaptureFolder.clear();
-    lblTmpSavePath_->setText(QString::fromStdString(clinical::captureTargetLabel(CaptureFolder)));
+    session.CaptureFolder.clear();
+    lblTmpSavePath_->setText(
+        QString::fromStdString(clinical::captureTargetLabel(session.CaptureFolder)));
     writeFilmPictures();
-    TempFileList.clear();
-    ImageRights.clear();
+    session.TempFileList.clear();
+    session.ImageRights.clear();
     initialiseServices();
-    FolderChoiceAllowed = true;
+    session.FolderChoiceAllowed = true;
     showingSteps();
-    AllImagesMode = false;
+    session.AllImagesMode = false;
     bindBurner();
     // Again, so that the stored drive can select an entry of the list just filled.
     initialiseServices();
@@ -186,8 +168,8 @@ TfrmKadrix::~TfrmKadrix() {
             UninitDiscBurn();
             UnbindDiscBurn();
         }
-        for (const std::string& file : TempFileList) fs::remove(file, ec);
-        TempFileList.clear();
+        for (const std::string& file : session.TempFileList) fs::remove(file, ec);
+        session.TempFileList.clear();
         refreshTimer_.setEnabled(false);
     } catch (...) {
         // What follows runs whatever failed above.
@@ -219,9 +201,9 @@ void TfrmKadrix::initialiseServices() {
         common->prompt("Ferrolink错误,可能尚未安装!");
     if (!SettingsWindow)
         SettingsWindow = new TfrmManagerSetting(*this, this);
-    RightsControlImages =
+    session.RightsControlImages =
         moduleServices().settings().readBool("图像查看", "报告权限控制图像权限", 0);
-    ReportEditable = true;
+    session.ReportEditable = true;
 
     // Placed at the bottom right of the screen while it is a window of its own (a host frame
     // may have docked it already).
@@ -232,7 +214,7 @@ void TfrmKadrix::initialiseServices() {
     displayStyle_ = baseInfo->displayStyle();
 
     loadSettings();
-    const ModuleSettings values = settings();
+    const ModuleSettings& values = settings();
     mainList.videoPlaceholder = videoPlaceholderFile(clinical::hostProgramFolder());
     mainList.thumbnailWidth = integerOr(values.fixWidth, 150);
     // The scale is entered with the system's decimal separator.
@@ -288,12 +270,13 @@ void TfrmKadrix::bindBurner() {
         return;
     }
     try {
-        driveChanged(!SettingsWindow->driveText().empty());
+        driveChanged(!session.driveText().empty());
         SettingsWindow->setBurnerAvailable(true);
         InitDiscBurn();
         std::vector<std::string> drives;
         for (const BurnDevice& device : GetBusDevices()) drives.push_back(driveEntry(device));
-        SettingsWindow->setDrives(drives);
+        session.setDrives(std::move(drives));
+        showSettingsInDialog();
         burnerReady_ = true;
     } catch (...) {
         // A burner that half works leaves the rest of the window working.
@@ -305,12 +288,8 @@ void TfrmKadrix::showingSteps() {
     if (isWindow() && !windowFlags().testFlag(Qt::FramelessWindowHint))
         setWindowFlag(Qt::FramelessWindowHint, true);
     refreshImageLists(0);
-    const std::string sysCode = baseInfo->sysCode();
-    const std::string userId = baseInfo->userId();
-    for (const char* right : ImageRightNames)
-        if (common->hasRightEx(sysCode, userId, right))
-            ImageRights.insert(right);
-    DownImagePath = settings().defaultDownImagePath;
+    session.readImageRights(*common, *baseInfo);
+    session.DownImagePath = settings().defaultDownImagePath;
 }
 
 void TfrmKadrix::showEvent(QShowEvent* event) {
@@ -325,37 +304,29 @@ void TfrmKadrix::showKadrix() {
 }
 
 void TfrmKadrix::loadSettings() {
-    moduleSection_ = "Images\\" + baseInfo->sysCode();
     CommonSettingsAccess access(*common);
-    SettingsStore store(access, baseInfo->sysCode());
-    ModuleSettings values = SettingsWindow->values();
     SettingsLoadEffects effects;
-    effects.programPath = [this](const std::string& program) { SketchProgram = program; };
     effects.refreshTimer = [this](bool enabled, int intervalMs) {
         refreshTimer_.setInterval(intervalMs);
         refreshTimer_.setEnabled(enabled);
     };
-    effects.driveCount = SettingsWindow->driveCount();
-    effects.selectDrive = [this](int index) { SettingsWindow->selectDrive(index); };
-    effects.driveChanged = [this] { driveChanged(!SettingsWindow->driveText().empty()); };
-    effects.allImagesMenu = [this](bool visible) {
-        mnuAllImages_->setVisible(visible);
-        if (!visible)
-            AllImagesMode = false;
-    };
-    effects.movieTypes = [this](const std::string& types) { MovFileType = types; };
-    const std::string failure = store.load(values, prepareDefaultFolders(), effects);
-    SettingsWindow->setValues(values);
+    effects.driveChanged = [this] { driveChanged(!session.driveText().empty()); };
+    effects.allImagesMenu = [this](bool visible) { mnuAllImages_->setVisible(visible); };
+    const std::string failure = session.loadSettings(access, baseInfo->sysCode(), effects);
+    // A load while the user works in the dialog (the refresh timer's) leaves the dialog alone.
+    if (!SettingsWindow->isVisible())
+        showSettingsInDialog();
     if (!failure.empty())
         common->alert(failure);
 }
 
-void TfrmKadrix::saveSettings() {
+void TfrmKadrix::showSettingsInDialog() {
+    SettingsWindow->setValues(session.Settings, session.Drives);
+}
+
+void TfrmKadrix::saveSettings(const ModuleSettings& values) {
     CommonSettingsAccess access(*common);
-    SettingsStore store(access, baseInfo->sysCode());
-    const ModuleSettings values = SettingsWindow->values();
-    store.save(values);
-    MovFileType = movieTypesText(tickedMovieTypes(values.movFileType));
+    session.saveSettings(access, baseInfo->sysCode(), values);
 }
 
 void TfrmKadrix::refreshImageLists(int mode) {
@@ -363,70 +334,23 @@ void TfrmKadrix::refreshImageLists(int mode) {
     (void)mode;  // the lists themselves come with the image pipeline
 }
 
-void TfrmKadrix::setCaptureTarget(const std::string& requested) {
-    const std::string name = requested == CurrentReportName ? std::string() : requested;
-    lblTmpSavePath_->setText(QString::fromStdString(clinical::captureTargetLabel(name)));
-    if (name != CaptureFolder)
-        CaptureFolder = name;
-    platform::sendMessage(GrabHandle, message::CaptureTargetChanged);
-    sendToQueuePicker(queuePickerText(name, ApplyNo));
-}
-
-void TfrmKadrix::sendToQueuePicker(const std::string& text) {
-    tellQueuePicker(text);
-}
-
-void TfrmKadrix::imageSelected(const std::string& path) {
-    SelectedImagePath = path;
-    if (!isMovieFile(path, MovFileType))
-        platform::sendMessage(GrabHandle, message::StillImageSelected);
-}
-
-void TfrmKadrix::captureForExamination(const std::string& applyNoText) {
-    // Only a number can name an examination; anything else is not spliced into a query.
-    const auto applyNo = platform::Variant(applyNoText).tryInt();
-    if (!applyNo || applyNoText.find_first_of(".eE") != std::string::npos || *applyNo == 0)
-        return;
-    if (*applyNo == ApplyNo) {
-        setCaptureTarget("");
-        return;
-    }
-    const std::string patient = data->getStringFieldValue("PatName", sql::patientName(*applyNo));
-    const std::string folder = captureFolderName(patient, *applyNo);
-    const fs::path path = captureFolder(tempRoot(settings().tempPath), folder);
-    std::error_code ec;
-    fs::create_directories(path, ec);
-    if (fs::is_directory(path, ec))
-        setCaptureTarget(folder);
+void TfrmKadrix::setCaptureTarget(const std::string& name) {
+    session.setCaptureTarget(name);
+    lblTmpSavePath_->setText(
+        QString::fromStdString(clinical::captureTargetLabel(session.CaptureFolder)));
 }
 
 std::optional<KxLResult> TfrmKadrix::handleMessage(const Message& m) {
     switch (m.id) {
-        case message::FolderChoice:
-            FolderChoiceAllowed = m.wParam == 0;
-            return 0;
-        case message::GrabberWindow:
-            GrabHandle = static_cast<KxHwnd>(m.wParam);
-            return 0;
-        case message::OpenExamination:
-            ApplyNo = static_cast<int32_t>(m.wParam);
-            return 0;
-        case message::CaptureFinished:
-            sendToQueuePicker(queuePickerText(CaptureFolder, ApplyNo));
-            return 0;
-        case message::Ignored1103:
-        case message::Ignored1104:
-            return 0;
         case message::CaptureForExamination: {
             const auto text =
                 platform::HostString::borrow(reinterpret_cast<KxHostString>(m.lParam)).toUtf8();
-            if (text)
-                captureForExamination(QString::fromStdString(*text).trimmed().toStdString());
+            if (!text)
+                return 0;
+            if (const auto folder = session.captureFolderFor(trimmed(*text), *data))
+                setCaptureTarget(*folder);
             return 0;
         }
-        case message::ReportLock:
-            ReportEditable = !(m.wParam == 0 && RightsControlImages);
-            return 0;
         case message::DiscardUnsaved:
             mainList.discardUnsaved();
             return 0;
@@ -442,18 +366,21 @@ std::optional<KxLResult> TfrmKadrix::handleMessage(const Message& m) {
             }
             return std::nullopt;
         default:
-            return std::nullopt;
+            return session.handleHostMessage(m);
     }
 }
 
 void TfrmKadrix::beforeTempFolderChoice() {
-    platform::sendMessage(GrabHandle, message::BeforeTempFolderChoice);
+    session.tellGrabber(message::BeforeTempFolderChoice);
 }
 void TfrmKadrix::tempFolderChanged() {
-    platform::sendMessage(GrabHandle, message::CaptureTargetChanged);
+    session.tellGrabber(message::CaptureTargetChanged);
 }
 void TfrmKadrix::prompt(const std::string& text) {
     common->prompt(text);
+}
+void TfrmKadrix::alert(const std::string& text) {
+    common->alert(text);
 }
 
 void TfrmKadrix::driveChanged(bool driveChosen) {
@@ -461,13 +388,17 @@ void TfrmKadrix::driveChanged(bool driveChosen) {
         entry->setEnabled(driveChosen);
 }
 
-void TfrmKadrix::settingsAccepted() {
-    reporting(common, [this] {
-        saveSettings();
+void TfrmKadrix::settingsCancelled() {
+    loadSettings();
+    showSettingsInDialog();
+}
+
+void TfrmKadrix::settingsAccepted(const ModuleSettings& values) {
+    reporting(common, [&] {
+        saveSettings(values);
         refreshImageLists(0);
-        const bool cache = SettingsWindow->chkUseImgCache->isChecked();
-        lblTmpSavePath_->setVisible(cache);
-        if (!cache)
+        lblTmpSavePath_->setVisible(values.useImgCache);
+        if (!values.useImgCache)
             setCaptureTarget("");
         // Right of the status text, just below it.
         lblTmpSavePath_->move(sPnlStatus_->geometry().right() + 1,

@@ -1,18 +1,19 @@
 // The module's main window `TfrmKadrix`: created by the first CreateKadrix, it owns the
-// services, the settings dialog and the thumbnail lists, and handles the host's messages.
+// services, the examination session, the settings dialog and the thumbnail lists. It wires
+// host messages and the dialog to the session and shows what the session holds.
 #pragma once
 
 #include <QWidget>
 
-#include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "kadrix/platform/message_window.h"
 #include "kadrix/platform/timer.h"
+#include "services/HostNotifier.h"
 #include "services/HostServices.h"
+#include "session/ExaminationSession.h"
 #include "thumbnails/ThumbnailListSeam.h"
 #include "ui/ManagerSettingUnit.h"
 
@@ -26,6 +27,9 @@ class QToolBar;
 namespace kadrix::clinical {
 
 class TfrmKadrix : public QWidget, private SettingsDialogHost {
+  private:
+    HostNotifier notifier_;  // before the session, which tells the host through it
+
   public:
     // Runs the window's creation steps (services, settings, burner, layout, first refresh).
     TfrmKadrix();
@@ -33,23 +37,7 @@ class TfrmKadrix : public QWidget, private SettingsDialogHost {
 
     KxHwnd handle() const { return window_.handle(); }
 
-    // Host interface fields.
-    int32_t ApplyNo = 0;
-    int32_t ReportID = 0;
-    KxHwnd GrabHandle = 0;
-    std::string CaptureFileName;
-    std::string CaptureFolder;
-    std::string SelectedImagePath;
-    bool FolderChoiceAllowed = true;
-    bool ReportEditable = true;
-    bool RightsControlImages = false;
-    std::set<std::string> ImageRights;
-    std::vector<std::string> TempFileList;
-    bool AllImagesMode = false;
-    std::string DownImagePath;
-    std::string SketchProgram;
-    std::string MovFileType = ".Avi";
-
+    ExaminationSession session{notifier_};
     TfrmManagerSetting* SettingsWindow = nullptr;
     ThumbnailListSeam mainList;
 
@@ -58,8 +46,7 @@ class TfrmKadrix : public QWidget, private SettingsDialogHost {
     std::optional<BaseInfoService> baseInfo;
     std::optional<ArchiveServer> archive;
 
-    ModuleSettings settings() const { return SettingsWindow->values(); }
-    const std::string& moduleSection() const { return moduleSection_; }
+    const ModuleSettings& settings() const { return session.Settings; }
     const platform::Timer& refreshTimer() const { return refreshTimer_; }
     bool burnerReady() const { return burnerReady_; }
     QAction* burnAction() const { return mnuBurnSelectImages_; }
@@ -69,14 +56,13 @@ class TfrmKadrix : public QWidget, private SettingsDialogHost {
 
     // Shows the window, restoring it when minimised.
     void showKadrix();
-    void loadSettings() override;
-    void saveSettings();
+    // Loads the settings value; the dialog shows it unless the user is working in it.
+    void loadSettings();
+    void saveSettings(const ModuleSettings& values);
     // Reloads the settings, then the lists of the examination (mode 0: all lists, 1: main list).
     void refreshImageLists(int mode);
     // The folder the next capture goes into ("" or "当前报告": the current examination).
     void setCaptureTarget(const std::string& name);
-    // The selection handler CreateKadrix attaches to the main list.
-    void imageSelected(const std::string& path);
     std::optional<KxLResult> handleMessage(const platform::Message& message);
 
   private:
@@ -85,22 +71,22 @@ class TfrmKadrix : public QWidget, private SettingsDialogHost {
     void applyLayout(const ModuleSettings& values);
     void showingSteps();
     void writeFilmPictures();
-    void sendToQueuePicker(const std::string& text);
-    void captureForExamination(const std::string& applyNoText);
+    void showSettingsInDialog();
 
     // SettingsDialogHost
     void beforeTempFolderChoice() override;
-    bool folderChoiceAllowed() const override { return FolderChoiceAllowed; }
+    bool folderChoiceAllowed() const override { return session.FolderChoiceAllowed; }
     void tempFolderChanged() override;
     void prompt(const std::string& text) override;
+    void alert(const std::string& text) override;
     void driveChanged(bool driveChosen) override;
-    void settingsAccepted() override;
+    void settingsCancelled() override;
+    void settingsAccepted(const ModuleSettings& values) override;
 
     void showEvent(QShowEvent* event) override;
 
     platform::MessageWindow window_;
     platform::Timer refreshTimer_;
-    std::string moduleSection_;
     bool burnerReady_ = false;
     int displayStyle_ = 0;
 

@@ -32,10 +32,18 @@ std::string s(const QString& text) {
     return text.toStdString();
 }
 
-QLineEdit* pathEdit(QWidget* parent, QToolButton*& button) {
-    auto* edit = new QLineEdit(parent);
+// Every control carries its name, so that scripts and tests find it.
+template <typename Control>
+Control* named(Control* control, const char* name) {
+    control->setObjectName(name);
+    return control;
+}
+
+// A read-only path with its chooser button ("<name>Button").
+QLineEdit* pathEdit(QWidget* parent, const char* name, QToolButton*& button) {
+    auto* edit = named(new QLineEdit(parent), name);
     edit->setReadOnly(true);
-    button = new QToolButton(parent);
+    button = named(new QToolButton(parent), (std::string(name) + "Button").c_str());
     button->setText("...");
     return edit;
 }
@@ -51,76 +59,76 @@ TfrmManagerSetting::TfrmManagerSetting(SettingsDialogHost& host, QWidget* parent
 
     auto* layout = new QVBoxLayout(this);
 
-    rgSketchOpertion = new QGroupBox("外部导入示意图", this);
+    rgSketchOpertion = named(new QGroupBox("外部导入示意图", this), "rgSketchOpertion");
     auto* sketchRow = new QHBoxLayout(rgSketchOpertion);
-    sketchChoices = new QButtonGroup(this);
+    sketchChoices = named(new QButtonGroup(this), "sketchChoices");
     for (const char* caption : {"默认打开", "外部程序"}) {
-        auto* choice = new QRadioButton(caption, rgSketchOpertion);
-        sketchChoices->addButton(choice, sketchChoices->buttons().size());
+        const int index = static_cast<int>(sketchChoices->buttons().size());
+        auto* choice = named(new QRadioButton(caption, rgSketchOpertion),
+                             ("rgSketchOpertion" + std::to_string(index)).c_str());
+        sketchChoices->addButton(choice, index);
         sketchRow->addWidget(choice);
     }
-    edtSketchFileName = pathEdit(rgSketchOpertion, edtSketchFileNameButton);
+    edtSketchFileName = pathEdit(rgSketchOpertion, "edtSketchFileName", edtSketchFileNameButton);
     sketchRow->addWidget(edtSketchFileName, 1);
     sketchRow->addWidget(edtSketchFileNameButton);
     layout->addWidget(rgSketchOpertion);
 
     auto* paths = new QGridLayout;
-    QToolButton* tempButton = nullptr;
-    QToolButton* downButton = nullptr;
-    sEdtTempPath = pathEdit(this, tempButton);
-    tDownPath = pathEdit(this, downButton);
+    sEdtTempPath = pathEdit(this, "sEdtTempPath", sEdtTempPathButton);
+    tDownPath = pathEdit(this, "tDownPath", tDownPathButton);
     paths->addWidget(new QLabel("暂存路径", this), 0, 0);
     paths->addWidget(sEdtTempPath, 0, 1);
-    paths->addWidget(tempButton, 0, 2);
+    paths->addWidget(sEdtTempPathButton, 0, 2);
     paths->addWidget(new QLabel("导出路径", this), 1, 0);
     paths->addWidget(tDownPath, 1, 1);
-    paths->addWidget(downButton, 1, 2);
+    paths->addWidget(tDownPathButton, 1, 2);
     layout->addLayout(paths);
 
     auto* options = new QGridLayout;
-    const auto box = [&](const char* caption, int row, int column) {
-        auto* check = new QCheckBox(caption, this);
+    const auto box = [&](const char* name, const char* caption, int row, int column) {
+        auto* check = named(new QCheckBox(caption, this), name);
         options->addWidget(check, row, column);
         return check;
     };
-    ckAutoSave = box("自动保存图象", 0, 0);
-    sChkDefaultPrint = box("默认选中打印", 0, 1);
-    sChkDefaultSave = box("默认选中保存", 0, 2);
-    sckbAutoRefresh = box("自动刷新", 1, 0);
-    edtRefrshTimer = new QLineEdit(this);
+    ckAutoSave = box("ckAutoSave", "自动保存图象", 0, 0);
+    sChkDefaultPrint = box("sChkDefaultPrint", "默认选中打印", 0, 1);
+    sChkDefaultSave = box("sChkDefaultSave", "默认选中保存", 0, 2);
+    sckbAutoRefresh = box("sckbAutoRefresh", "自动刷新", 1, 0);
+    edtRefrshTimer = named(new QLineEdit(this), "edtRefrshTimer");
     edtRefrshTimer->setMaxLength(2);
     edtRefrshTimer->setValidator(new QIntValidator(0, 99, edtRefrshTimer));
     auto* periodRow = new QHBoxLayout;
     periodRow->addWidget(edtRefrshTimer);
     periodRow->addWidget(new QLabel("秒(最小3秒)", this));
     options->addLayout(periodRow, 1, 1);
-    edtShowScale = new QLineEdit(this);
+    edtShowScale = named(new QLineEdit(this), "edtShowScale");
     edtShowScale->setValidator(new QDoubleValidator(edtShowScale));
     edtShowScale->setToolTip("图像列表中的比例尺（高度/宽度）");
     auto* scaleRow = new QHBoxLayout;
     scaleRow->addWidget(new QLabel("显示比例", this));
     scaleRow->addWidget(edtShowScale);
     options->addLayout(scaleRow, 1, 2);
-    cbFixedWidth = box("固定尺寸", 2, 0);
-    edtFixWidth = new QLineEdit(this);
+    cbFixedWidth = box("cbFixedWidth", "固定尺寸", 2, 0);
+    edtFixWidth = named(new QLineEdit(this), "edtFixWidth");
     edtFixWidth->setMaxLength(3);
     edtFixWidth->setValidator(new QIntValidator(0, 999, edtFixWidth));
     options->addWidget(edtFixWidth, 2, 1);
-    sChkIsShape = box("示意图使用方块标识位置", 3, 0);
-    ckShowScketchMap = box("显示示意图", 3, 1);
-    ckShowImageCaption = box("显示图注", 3, 2);
-    ckOnlyShowPrintImage = box("图像列表中只显示打印图像", 4, 0);
-    ckStayOnBottom = box("图像列表中显示在底部", 4, 1);
-    chkShowDcmFile = box("显示Dcm图像", 4, 2);
-    chkDoubleBuff = box("静态刷新", 5, 0);
-    chkTifToJPG = box("将TIF图像转化为JPG格式", 5, 1);
-    chkUseImgCache = box("启用图像采集缓存功能", 5, 2);
+    sChkIsShape = box("sChkIsShape", "示意图使用方块标识位置", 3, 0);
+    ckShowScketchMap = box("ckShowScketchMap", "显示示意图", 3, 1);
+    ckShowImageCaption = box("ckShowImageCaption", "显示图注", 3, 2);
+    ckOnlyShowPrintImage = box("ckOnlyShowPrintImage", "图像列表中只显示打印图像", 4, 0);
+    ckStayOnBottom = box("ckStayOnBottom", "图像列表中显示在底部", 4, 1);
+    chkShowDcmFile = box("chkShowDcmFile", "显示Dcm图像", 4, 2);
+    chkDoubleBuff = box("chkDoubleBuff", "静态刷新", 5, 0);
+    chkTifToJPG = box("chkTifToJPG", "将TIF图像转化为JPG格式", 5, 1);
+    chkUseImgCache = box("chkUseImgCache", "启用图像采集缓存功能", 5, 2);
     layout->addLayout(options);
 
     auto* lower = new QHBoxLayout;
     auto* movies = new QGroupBox("动态文件关联", this);
     auto* moviesLayout = new QVBoxLayout(movies);
-    clbMovieFileType = new QListWidget(movies);
+    clbMovieFileType = named(new QListWidget(movies), "clbMovieFileType");
     for (const std::string& type : movieTypeChoices()) {
         auto* item = new QListWidgetItem(q(type), clbMovieFileType);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
@@ -131,14 +139,14 @@ TfrmManagerSetting::TfrmManagerSetting(SettingsDialogHost& host, QWidget* parent
     auto* disc = new QGroupBox("刻录光盘格式", this);
     auto* discLayout = new QGridLayout(disc);
     discLayout->addWidget(new QLabel("刻录光驱", disc), 0, 0);
-    cboDiscPath = new QComboBox(disc);
+    cboDiscPath = named(new QComboBox(disc), "cboDiscPath");
     discLayout->addWidget(cboDiscPath, 0, 1);
-    radDVD = new QRadioButton("DVD", disc);
-    radCD = new QRadioButton("CD", disc);
+    radDVD = named(new QRadioButton("DVD", disc), "radDVD");
+    radCD = named(new QRadioButton("CD", disc), "radCD");
     radCD->setChecked(true);
     discLayout->addWidget(radDVD, 1, 0);
     discLayout->addWidget(radCD, 1, 1);
-    lblWarning = new QLabel("不可用，缺少DiscBurn.dll或者nero6.6", disc);
+    lblWarning = named(new QLabel("不可用，缺少DiscBurn.dll或者nero6.6", disc), "lblWarning");
     lblWarning->hide();
     discLayout->addWidget(lblWarning, 2, 0, 1, 2);
     lower->addWidget(disc);
@@ -146,8 +154,8 @@ TfrmManagerSetting::TfrmManagerSetting(SettingsDialogHost& host, QWidget* parent
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    sBtnOK = new QPushButton("确定", this);
-    sBtnCancel = new QPushButton("取消", this);
+    sBtnOK = named(new QPushButton("确定", this), "sBtnOK");
+    sBtnCancel = named(new QPushButton("取消", this), "sBtnCancel");
     buttons->addWidget(sBtnOK);
     buttons->addWidget(sBtnCancel);
     layout->addLayout(buttons);
@@ -156,8 +164,8 @@ TfrmManagerSetting::TfrmManagerSetting(SettingsDialogHost& host, QWidget* parent
     connect(edtSketchFileNameButton, &QToolButton::clicked, this, [this] { programPathClicked(); });
     connect(sckbAutoRefresh, &QCheckBox::clicked, this, [this] { autoRefreshClicked(); });
     connect(edtRefrshTimer, &QLineEdit::editingFinished, this, [this] { refreshPeriodLeft(); });
-    connect(tempButton, &QToolButton::clicked, this, [this] { tempPathClicked(); });
-    connect(downButton, &QToolButton::clicked, this, [this] { exportPathClicked(); });
+    connect(sEdtTempPathButton, &QToolButton::clicked, this, [this] { tempPathClicked(); });
+    connect(tDownPathButton, &QToolButton::clicked, this, [this] { exportPathClicked(); });
     connect(cboDiscPath, &QComboBox::currentIndexChanged, this,
             [this] { host_.driveChanged(!driveText().empty()); });
     connect(sBtnOK, &QPushButton::clicked, this, [this] { okClicked(); });
@@ -195,7 +203,8 @@ ModuleSettings TfrmManagerSetting::values() const {
     return v;
 }
 
-void TfrmManagerSetting::setValues(const ModuleSettings& v) {
+void TfrmManagerSetting::setValues(const ModuleSettings& v,
+                                   const std::vector<std::string>& drives) {
     if (auto* choice = sketchChoices->button(v.defaultOpenSckMode))
         choice->setChecked(true);
     edtSketchFileName->setText(q(v.openSckProgame));
@@ -217,9 +226,11 @@ void TfrmManagerSetting::setValues(const ModuleSettings& v) {
     edtFixWidth->setText(q(v.fixWidth));
     cbFixedWidth->setChecked(v.useFixWidth);
     chkUseImgCache->setChecked(v.useImgCache);
-    if (v.cdWriter >= 0 && v.cdWriter < cboDiscPath->count()) {
+    {
         const QSignalBlocker quiet(cboDiscPath);  // a load runs the drive handling itself
-        cboDiscPath->setCurrentIndex(v.cdWriter);
+        cboDiscPath->clear();
+        for (const std::string& d : drives) cboDiscPath->addItem(q(d));
+        cboDiscPath->setCurrentIndex(v.cdWriter < cboDiscPath->count() ? v.cdWriter : -1);
     }
     ckOnlyShowPrintImage->setChecked(v.onlyShowPrintImage);
     ckStayOnBottom->setChecked(v.stayOnBottom);
@@ -229,26 +240,11 @@ void TfrmManagerSetting::setValues(const ModuleSettings& v) {
                                                                                 : Qt::Unchecked);
 }
 
-void TfrmManagerSetting::setDrives(const std::vector<std::string>& drives) {
-    const QSignalBlocker quiet(cboDiscPath);
-    cboDiscPath->clear();
-    for (const std::string& d : drives) cboDiscPath->addItem(q(d));
-}
-
 void TfrmManagerSetting::setBurnerAvailable(bool available) {
     cboDiscPath->setVisible(available);
     radDVD->setVisible(available);
     radCD->setVisible(available);
     lblWarning->setVisible(!available);
-}
-
-int TfrmManagerSetting::driveCount() const {
-    return cboDiscPath->count();
-}
-
-void TfrmManagerSetting::selectDrive(int index) {
-    const QSignalBlocker quiet(cboDiscPath);
-    cboDiscPath->setCurrentIndex(index);
 }
 
 std::string TfrmManagerSetting::driveText() const {
@@ -328,7 +324,7 @@ void TfrmManagerSetting::okClicked() {
 }
 
 void TfrmManagerSetting::cancelClicked() {
-    host_.loadSettings();
+    host_.settingsCancelled();
     cancelled_ = true;
     reject();
 }
@@ -347,7 +343,7 @@ void TfrmManagerSetting::done(int result) {
     const bool save = !cancelled_;
     QDialog::done(result);
     if (save)
-        host_.settingsAccepted();
+        host_.settingsAccepted(values());
 }
 
 }  // namespace kadrix::clinical

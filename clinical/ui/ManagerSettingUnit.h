@@ -1,5 +1,6 @@
-// The settings dialog. Its one instance, `SettingsWindow`, lives with the main window and its
-// controls hold the module's current settings, which every other part reads from it.
+// The settings dialog. Its one instance, `SettingsWindow`, lives with the main window. It shows a
+// copy of the module's settings value and hands the edited copy back on OK; nothing reads
+// settings out of its controls otherwise.
 #pragma once
 
 #include <QDialog>
@@ -32,26 +33,25 @@ class SettingsDialogHost {
     // The temp folder changed (message 1102 to the grabber).
     virtual void tempFolderChanged() = 0;
     virtual void prompt(const std::string& text) = 0;
+    // A failure the dialog's handlers report instead of letting it leave a slot.
+    virtual void alert(const std::string& text) = 0;
     virtual void driveChanged(bool driveChosen) = 0;
-    // Loads the settings into the dialog again (cancel restores every control this way).
-    virtual void loadSettings() = 0;
-    // The dialog closed with OK: save, refresh, lay out the capture target.
-    virtual void settingsAccepted() = 0;
+    // Cancel: the settings are loaded again and the dialog shows them.
+    virtual void settingsCancelled() = 0;
+    // The dialog closed with OK: save the values, refresh, lay out the capture target.
+    virtual void settingsAccepted(const ModuleSettings& values) = 0;
 };
 
 class TfrmManagerSetting : public QDialog {
   public:
     explicit TfrmManagerSetting(SettingsDialogHost& host, QWidget* parent = nullptr);
 
-    // The controls' values as settings, and back.
+    // The controls' values as settings, and a copy of the value with the burner's drives shown.
     ModuleSettings values() const;
-    void setValues(const ModuleSettings& values);
+    void setValues(const ModuleSettings& values, const std::vector<std::string>& drives);
 
-    // Drive list of the burner: entries, the warning when the burner library is missing.
-    void setDrives(const std::vector<std::string>& drives);
+    // The drive list, or the warning when the burner library is missing.
     void setBurnerAvailable(bool available);
-    int driveCount() const;
-    void selectDrive(int index);
     std::string driveText() const;
 
     bool cancelled() const { return cancelled_; }
@@ -88,7 +88,9 @@ class TfrmManagerSetting : public QDialog {
     QLineEdit* edtSketchFileName = nullptr;
     QToolButton* edtSketchFileNameButton = nullptr;
     QLineEdit* sEdtTempPath = nullptr;
+    QToolButton* sEdtTempPathButton = nullptr;
     QLineEdit* tDownPath = nullptr;
+    QToolButton* tDownPathButton = nullptr;
     QListWidget* clbMovieFileType = nullptr;
     QComboBox* cboDiscPath = nullptr;
     QRadioButton* radDVD = nullptr;
