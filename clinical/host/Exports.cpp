@@ -149,9 +149,7 @@ void GetSelectFullPath(KxWideString* result, KxHostString mode) {
         const std::string target = selectedDicomBitmapFile(hostCurrentFolder(*frmKadrix->baseInfo));
         std::error_code ec;
         fs::create_directories(fs::path(target).parent_path(), ec);
-        std::string extension = fs::path(path).extension().string();
-        for (char& c : extension)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string extension = upperCased(fs::path(path).extension().string());
         if (extension != ".BMP" && extension != ".JPG") {
             if (!fs::exists(target, ec))
                 convertDicom(path, target, *frmKadrix->common);

@@ -1,7 +1,5 @@
 #include "services/HostServices.h"
 
-#include <QString>
-
 #include <filesystem>
 #include <stdexcept>
 
@@ -143,7 +141,7 @@ std::optional<ArchiveServer> ArchiveServer::create(std::string* why) {
 
 std::string ArchiveServer::settingsFile() {
     const std::string key = "HKEY_CLASSES_ROOT\\CLSID\\" +
-                            QString(ArchiveClassId).toUpper().toStdString() + "\\InprocServer32";
+                            platform::canonicalClassId(ArchiveClassId) + "\\InprocServer32";
     const std::optional<std::string> library = platform::RegistryStore::instance().value(key);
     if (!library)
         return SettingsFileName;

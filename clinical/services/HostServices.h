@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "kadrix/clinical/archive_contract.h"
 #include "kadrix/platform/automation.h"
 #include "kadrix/platform/client_dataset.h"
 #include "kadrix/platform/messages.h"
@@ -24,9 +25,6 @@ inline constexpr const char* DataServiceId = "Zudi.DataCtrl";
 inline constexpr const char* CommonServiceId = "Zudi.Common";
 inline constexpr const char* BaseInfoServiceId = "Zudi.BaseInfo";
 inline constexpr const char* SettingsServiceId = "Zudi.Settings";
-// The picture-archive server's class and interface identifiers.
-inline constexpr const char* ArchiveClassId = "{6F1D2C3B-8A4E-4B5F-9C7D-0E1F2A3B4C5D}";
-inline constexpr const char* ArchiveInterfaceId = "{6F1D2C3B-8A4E-4B5F-9C7D-0E1F2A3B4C5E}";
 
 // Creates a service object; a service that cannot be created raises std::runtime_error naming it.
 ObjectRef createService(const char* id);

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "text/Texts.h"
+
 namespace kadrix::clinical {
 
 std::string ymdStamp(double day) {
@@ -19,18 +21,8 @@ std::string isoDayStamp(double day) {
 
 namespace {
 
-bool isBlank(QChar c) {
-    return c.unicode() <= ' ';
-}
 bool isDigit(QChar c) {
     return c >= '0' && c <= '9';
-}
-
-QString trimmedOfBlanks(const QString& text) {
-    qsizetype begin = 0, end = text.size();
-    while (begin < end && isBlank(text[begin])) ++begin;
-    while (end > begin && isBlank(text[end - 1])) --end;
-    return text.mid(begin, end - begin);
 }
 
 // One or two digits at `pos`, with a leading zero added; empty when there are none.
@@ -47,8 +39,7 @@ QString twoDigits(const QString& text, qsizetype& pos) {
 }  // namespace
 
 std::string normaliseDateText(std::string_view text, double today) {
-    const QString t =
-        trimmedOfBlanks(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const QString t = QString::fromStdString(trimmed(text));
     if (t.size() < 8)
         return ymdStamp(today);
     const QChar separator = t[4];

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kadrix/clinical/archive_contract.h"
 #include "kadrix/platform/variant.h"
 
 namespace kadrix::clinical {
@@ -42,28 +43,6 @@ class ImageInfoError : public std::runtime_error {
 };
 
 inline constexpr const char* IncompleteImageInfoText = "图像信息不全！";
-
-// Slots whose meaning the module uses; the others belong to the archive server.
-namespace image_slot {
-inline constexpr int TechNo = 2;
-inline constexpr int HospNo = 3;
-inline constexpr int PatName = 4;
-inline constexpr int Birthday = 6;
-inline constexpr int Sex = 7;
-inline constexpr int Age = 8;
-inline constexpr int ApplyNo = 9;
-inline constexpr int StudyKey = 11;
-inline constexpr int SeriesKey = 15;
-inline constexpr int Modality = 16;
-inline constexpr int ImageUID = 24;
-inline constexpr int File = 26;
-inline constexpr int FileType = 31;
-inline constexpr int ImageID = 34;
-inline constexpr int Kind = 35;
-inline constexpr int Count = 39;
-// A description from the server needs every slot up to 37.
-inline constexpr int MinimumCount = 38;
-}  // namespace image_slot
 
 // Kind 3 is accepted whatever the file's extension.
 inline constexpr int32_t AlwaysAcceptedKind = 3;

@@ -2,8 +2,6 @@
 
 #include "text/Texts.h"
 
-#include <QString>
-
 #include "services/HostServices.h"
 #include "storage/Statements.h"
 
@@ -45,8 +43,7 @@ bool markFlag(ClientDataset& marks, const std::string& imageId, const char* item
         return true;
     if (const auto number = integerIn(*text))
         return *number != 0;
-    const QString word = QString::fromStdString(*text).trimmed();
-    return word.compare("false", Qt::CaseInsensitive) != 0;
+    return upperCased(trimmed(*text)) != "FALSE";
 }
 
 int32_t integerField(const ClientDataset& rows, std::string_view column) {

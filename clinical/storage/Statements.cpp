@@ -1,12 +1,11 @@
 #include "storage/Statements.h"
 
-#include <QString>
-
 #include <cassert>
 #include <charconv>
 #include <cmath>
 
 #include "storage/DateStamps.h"
+#include "text/Texts.h"
 
 namespace kadrix::clinical::sql {
 
@@ -230,9 +229,7 @@ std::string patientSearchFilter(PatientSearch column, std::string_view text) {
     const char* name = column == PatientSearch::Name     ? "PatNameSpell"
                        : column == PatientSearch::TechNo ? "TechNo"
                                                          : "HospNo";
-    const std::string trimmed =
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed().toStdString();
-    return "Upper(" + std::string(name) + ") like Upper('" + doubled(trimmed, '\'') + "%')";
+    return "Upper(" + std::string(name) + ") like Upper('" + doubled(trimmed(text), '\'') + "%')";
 }
 
 }  // namespace kadrix::clinical::sql

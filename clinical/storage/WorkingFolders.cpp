@@ -1,7 +1,5 @@
 #include "storage/WorkingFolders.h"
 
-#include <QString>
-
 #include <climits>
 #include <filesystem>
 #include <stdexcept>
@@ -9,12 +7,13 @@
 #include "config/ModuleSettings.h"
 #include "kadrix/platform/file_services.h"
 #include "services/HostServices.h"
+#include "text/Texts.h"
 
 namespace kadrix::clinical {
 namespace fs = std::filesystem;
 
 std::string tempRoot(const std::string& tempPathSetting) {
-    std::string root = QString::fromStdString(tempPathSetting).trimmed().toStdString();
+    std::string root = trimmed(tempPathSetting);
     if (!root.empty() && (root.back() == '/' || root.back() == '\\'))
         root.pop_back();
     return root;
@@ -42,7 +41,7 @@ std::string filmIconFile(const std::string& exe) {
 }
 
 std::string sketchTemplateFile(const std::string& exe, const std::string& instrumentCode) {
-    return exe + QString::fromStdString(instrumentCode).trimmed().toStdString() + ".bmp";
+    return exe + trimmed(instrumentCode) + ".bmp";
 }
 
 std::string videoThumbnailFolder(const std::string& exe) {
@@ -86,7 +85,7 @@ std::optional<std::string> storedDisplayBitmapFile(const std::string& image) {
 }
 
 std::string CleanFolderName(const std::string& name, bool replaceTilde) {
-    if (QString::fromStdString(name).trimmed().isEmpty())
+    if (trimmed(name).empty())
         return {};
     std::string safe = name;
     for (char& c : safe) {

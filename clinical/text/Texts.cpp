@@ -1,15 +1,19 @@
 #include "text/Texts.h"
 
-#include <QString>
-
 #include <charconv>
 
 namespace kadrix::clinical {
 
+namespace {
+std::string_view trimmedView(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    return text;
+}
+}  // namespace
+
 std::string trimmed(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
-        .trimmed()
-        .toStdString();
+    return std::string(trimmedView(text));
 }
 
 std::string upperCased(std::string_view text) {
@@ -21,8 +25,7 @@ std::string upperCased(std::string_view text) {
 }
 
 std::optional<int32_t> integerIn(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    text = trimmedView(text);
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
     int32_t value = 0;

@@ -8,7 +8,7 @@
 
 namespace kadrix::clinical {
 
-// The text without surrounding blanks (and other white space).
+// The text without the blanks and control characters (bytes up to " ") around it.
 std::string trimmed(std::string_view text);
 // ASCII letters upper-cased; other bytes (UTF-8 included) kept.
 std::string upperCased(std::string_view text);

@@ -14,6 +14,7 @@
 
 #include <filesystem>
 
+#include "kadrix/clinical/host_messages.h"
 #include "kadrix/platform/date_time.h"
 #include "kadrix/platform/file_services.h"
 #include "kadrix/platform/host_string.h"
@@ -22,14 +23,7 @@ namespace kadrix::workstation {
 
 namespace {
 // Messages of the plug-in's protocol the workstation takes part in.
-constexpr uint32_t StillImageSelected = 1095;
-constexpr uint32_t BeforeTempFolderChoice = 1096;
-constexpr uint32_t CaptureTargetChanged = 1102;
-constexpr uint32_t FolderChoice = 1097;
-constexpr uint32_t OpenExamination = 1100;
-constexpr uint32_t CaptureFinished = 1101;
-constexpr uint32_t ReportLock = 1108;
-constexpr uint32_t DiscardUnsaved = 1428;
+using namespace clinical::message;
 
 QByteArray generatedPicture(int number, const QString& caption) {
     QImage picture(640, 480, QImage::Format_RGB888);

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "sqlite_statement.h"
+
 #include <climits>
 #include <cstdint>
 #include <variant>
@@ -17,46 +19,42 @@ struct ArchiveIndex::Impl {
             sqlite3_close(db);
     }
     Status fail(const std::string& what) const {
-        return Status::failure(what + ": " + sqlite3_errmsg(db));
+        return Status::failure(what + ": " + sqlite::errorOf(db));
     }
 
     // Runs one statement with its values bound; `row` sees each result row.
     using Value = std::variant<int64_t, std::string>;
     template <typename Row>
     Status run(const char* sql, const std::vector<Value>& values, Row row) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-            return fail("archive index");
+        auto statement = sqlite::Statement::prepare(db, sql);
+        if (!statement)
+            return Status::failure("archive index: " + statement.message());
         int i = 1;
         for (const Value& v : values) {
             if (const auto* n = std::get_if<int64_t>(&v))
-                sqlite3_bind_int64(st, i++, *n);
-            else {
-                const std::string& t = std::get<std::string>(v);
-                sqlite3_bind_text(st, i++, t.data(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
-            }
+                statement->bind(i++, *n);
+            else
+                statement->bind(i++, std::string_view(std::get<std::string>(v)));
         }
-        int rc;
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) row(st);
-        sqlite3_finalize(st);
-        return rc == SQLITE_DONE ? Status() : fail("archive index");
+        for (;;) {
+            auto more = statement->step();
+            if (!more)
+                return Status::failure("archive index: " + more.message());
+            if (!*more)
+                return {};
+            row(*statement);
+        }
     }
 };
 
 namespace {
-std::string text(sqlite3_stmt* st, int c) {
-    const auto* p = sqlite3_column_text(st, c);
-    return p ? std::string(reinterpret_cast<const char*>(p),
-                           static_cast<size_t>(sqlite3_column_bytes(st, c)))
-             : "";
-}
-ArchiveRow rowOf(sqlite3_stmt* st) {
-    return {sqlite3_column_int(st, 0),
-            sqlite3_column_int(st, 1),
-            text(st, 2),
-            text(st, 3),
-            text(st, 4),
-            text(st, 5)};
+ArchiveRow rowOf(const sqlite::Statement& st) {
+    return {static_cast<int32_t>(st.integer(0)),
+            static_cast<int32_t>(st.integer(1)),
+            st.text(2),
+            st.text(3),
+            st.text(4),
+            st.text(5)};
 }
 constexpr const char* Columns =
     "SELECT ImageID, ApplyNo, Modality, FileType, StoredFile, Description FROM ArchiveImages ";
@@ -80,8 +78,8 @@ Result<std::unique_ptr<ArchiveIndex>> ArchiveIndex::open(const std::filesystem::
         "NOT NULL DEFAULT '',"
         " Stored INTEGER NOT NULL DEFAULT 0, StoredAt TEXT);"
         "CREATE INDEX IF NOT EXISTS ArchiveImagesByApplyNo ON ArchiveImages(ApplyNo, Stored);";
-    if (sqlite3_exec(impl->db, schema, nullptr, nullptr, nullptr) != SQLITE_OK)
-        return impl->fail("cannot create the archive index");
+    if (Status created = sqlite::execute(impl->db, schema); !created)
+        return Status::failure("cannot create the archive index: " + created.message());
     return std::unique_ptr<ArchiveIndex>(new ArchiveIndex(std::move(impl)));
 }
 
@@ -91,7 +89,7 @@ Result<int32_t> ArchiveIndex::reserve(int32_t applyNo, const std::string& modali
     if (Status s = impl_->run("INSERT INTO ArchiveImages(ApplyNo, Modality, FileType) VALUES (?, "
                               "?, ?) RETURNING ImageID",
                               {int64_t{applyNo}, modality, fileType},
-                              [&](sqlite3_stmt* st) { id = sqlite3_column_int64(st, 0); });
+                              [&](const sqlite::Statement& st) { id = st.integer(0); });
         !s)
         return s;
     if (id <= 0 || id > INT32_MAX)
@@ -106,7 +104,7 @@ Status ArchiveIndex::complete(int32_t imageId, const std::string& storedFile,
         "UPDATE ArchiveImages SET Stored = 1, StoredAt = datetime('now'), StoredFile = ?2, "
         "Description = ?3 "
         "WHERE ImageID = ?1 AND Stored = 0 RETURNING ImageID",
-        {int64_t{imageId}, storedFile, description}, [&](sqlite3_stmt*) { ++changed; });
+        {int64_t{imageId}, storedFile, description}, [&](const sqlite::Statement&) { ++changed; });
     if (s && changed != 1)
         return Status::failure("no reserved image " + std::to_string(imageId) + " to complete");
     return s;
@@ -114,7 +112,7 @@ Status ArchiveIndex::complete(int32_t imageId, const std::string& storedFile,
 
 Status ArchiveIndex::drop(int32_t imageId) {
     return impl_->run("DELETE FROM ArchiveImages WHERE ImageID = ?", {int64_t{imageId}},
-                      [](sqlite3_stmt*) {});
+                      [](const sqlite::Statement&) {});
 }
 
 Result<std::vector<ArchiveRow>> ArchiveIndex::stored(int32_t applyNo, const std::string& modality,
@@ -125,7 +123,7 @@ Result<std::vector<ArchiveRow>> ArchiveIndex::stored(int32_t applyNo, const std:
         "WHERE ApplyNo = ?1 AND Stored = 1 AND (?2 = '' OR upper(Modality) = upper(?2)) "
         "AND (?3 = 0 OR lower(FileType) <> 'dcm') ORDER BY ImageID";
     Status s = impl_->run(sql.c_str(), {int64_t{applyNo}, modality, int64_t{leaveOutDicom ? 1 : 0}},
-                          [&](sqlite3_stmt* st) { rows.push_back(rowOf(st)); });
+                          [&](const sqlite::Statement& st) { rows.push_back(rowOf(st)); });
     if (!s)
         return s;
     return rows;
@@ -135,7 +133,7 @@ Result<ArchiveRow> ArchiveIndex::find(int32_t imageId) {
     std::vector<ArchiveRow> rows;
     const std::string sql = std::string(Columns) + "WHERE ImageID = ? AND Stored = 1";
     Status s = impl_->run(sql.c_str(), {int64_t{imageId}},
-                          [&](sqlite3_stmt* st) { rows.push_back(rowOf(st)); });
+                          [&](const sqlite::Statement& st) { rows.push_back(rowOf(st)); });
     if (!s)
         return s;
     if (rows.empty())

@@ -66,7 +66,7 @@ class FolderArchive : public PictureArchive {
             return failed(StorageFailed, placed.message());
         }
         VariantArray kept = description;
-        kept.at(kept.bound(1).low + slot::ImageId) = Variant(*id);
+        kept.at(kept.bound(1).low + slot::ImageID) = Variant(*id);
         kept.at(kept.bound(1).low + slot::File) =
             Variant((settings_.archiveFolder / name).string());
         if (Status done = index_->complete(*id, name, variantToJson(Variant(kept))); !done) {
@@ -75,7 +75,7 @@ class FolderArchive : public PictureArchive {
             return failed(StorageFailed, done.message());
         }
         fs::remove(file, ec);  // taken over; a file that cannot go is left, the image is stored
-        at(slot::ImageId) = Variant(*id);
+        at(slot::ImageID) = Variant(*id);
         return {};
     }
 

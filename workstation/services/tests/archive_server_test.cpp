@@ -27,14 +27,14 @@ std::string readAll(const fs::path& p) {
 }
 
 VariantArray description(int applyNo, const std::string& modality, const fs::path& file) {
-    VariantArray d = VariantArray::oneDimension(0, 39);
-    for (int i = 0; i < 39; ++i) d.at(i) = Variant("");
+    VariantArray d = VariantArray::oneDimension(0, slot::Count);
+    for (int i = 0; i < slot::Count; ++i) d.at(i) = Variant("");
     d.at(slot::ApplyNo) = Variant(std::to_string(applyNo));
     d.at(slot::Modality) = Variant(modality);
-    d.at(slot::ImageUid) = Variant("A" + std::to_string(applyNo) + "S1I1");
+    d.at(slot::ImageUID) = Variant("A" + std::to_string(applyNo) + "S1I1");
     d.at(slot::File) = Variant(file.string());
     d.at(slot::FileType) = Variant(file.has_extension() ? file.extension().string().substr(1) : "");
-    d.at(slot::ImageId) = Variant(-1);
+    d.at(slot::ImageID) = Variant(-1);
     return d;
 }
 
@@ -85,7 +85,7 @@ TEST_F(Archive, StoreQueryDeleteRoundTrip) {
     const fs::path file = capture("1.jpg", "jpeg bytes");
     Variant desc(description(77, "ES", file));
     ASSERT_EQ(store(desc), archive_status::Ok);
-    const int id = desc.array().at(slot::ImageId).toInt();
+    const int id = desc.array().at(slot::ImageID).toInt();
     EXPECT_GT(id, 0);
     EXPECT_FALSE(fs::exists(file)) << "the archive takes the file over";
     EXPECT_EQ(readAll(settings_.archiveFolder / (std::to_string(id) + ".jpg")), "jpeg bytes");
@@ -101,8 +101,8 @@ TEST_F(Archive, StoreQueryDeleteRoundTrip) {
     EXPECT_EQ(list.at(0).array().at(0).toText(), "1.0");
     EXPECT_EQ(list.at(0).array().at(1).toInt(), 3);
     const VariantArray& first = list.at(1).array();
-    EXPECT_EQ(first.at(slot::ImageId).toInt(), id) << "sorted as stored";
-    EXPECT_EQ(first.at(slot::ImageUid).toText(), "A77S1I1");
+    EXPECT_EQ(first.at(slot::ImageID).toInt(), id) << "sorted as stored";
+    EXPECT_EQ(first.at(slot::ImageUID).toText(), "A77S1I1");
     const fs::path local = first.at(slot::File).toText();
     EXPECT_EQ(local.parent_path(), settings_.cacheFolder);
     EXPECT_EQ(readAll(local), "jpeg bytes");
@@ -111,7 +111,7 @@ TEST_F(Archive, StoreQueryDeleteRoundTrip) {
     VariantArray three = VariantArray::oneDimension(0, 3);
     three.at(0) = Variant(VariantArray({Variant("1.0"), Variant(4)}));
     const Variant single = query(3, id, Variant(three));
-    EXPECT_EQ(single.array().at(1).array().at(slot::ImageId).toInt(), id);
+    EXPECT_EQ(single.array().at(1).array().at(slot::ImageID).toInt(), id);
 
     Variant status(-99);
     server_->call("DeleteImage", {Variant(3), Variant(id), Variant::ref(status)});
@@ -187,7 +187,7 @@ TEST_F(Archive, AStoreCutShortLeavesNoVisibleImage) {
 
     Variant d(description(66, "ES", capture("5.jpg", "whole")));
     ASSERT_EQ(store(d), archive_status::Ok);
-    EXPECT_NE(d.array().at(slot::ImageId).toInt(), *id);
+    EXPECT_NE(d.array().at(slot::ImageID).toInt(), *id);
     EXPECT_EQ(query(4, 66, Variant(description(0, "", ""))).array().size(), 2u);
 }
 

@@ -8,25 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "kadrix/clinical/archive_contract.h"
 #include "kadrix/platform/automation.h"
 #include "kadrix/platform/status.h"
 
 namespace kadrix::workstation {
 
-// The archive server's class and interface identifiers.
-inline constexpr const char* ArchiveClassId = "{6F1D2C3B-8A4E-4B5F-9C7D-0E1F2A3B4C5D}";
-inline constexpr const char* ArchiveInterfaceId = "{6F1D2C3B-8A4E-4B5F-9C7D-0E1F2A3B4C5E}";
-
-// Slots of an image description the archive reads or writes.
-namespace slot {
-inline constexpr int ApplyNo = 9;
-inline constexpr int Modality = 16;
-inline constexpr int ImageUid = 24;
-inline constexpr int File = 26;
-inline constexpr int FileType = 31;
-inline constexpr int ImageId = 34;
-inline constexpr int MinimumCount = 38;
-}  // namespace slot
+// The server's identifiers and the description's slots, as the plug-in defines them.
+using clinical::ArchiveClassId;
+using clinical::ArchiveInterfaceId;
+namespace slot = clinical::image_slot;
 
 struct ArchiveSettings {
     std::filesystem::path databaseFile;   // the index lives in the clinic database
