@@ -48,9 +48,12 @@ std::string raisedRefreshPeriod(const std::string& text) {
     return integerOr(text, 1) < 3 ? "3" : text;
 }
 
-int refreshIntervalMs(const std::string& period) {
+std::optional<int> refreshIntervalMs(const std::string& period) {
+    const int seconds = integerOr(period, 1);
+    if (seconds <= 0)
+        return std::nullopt;
     // A day at most, so the milliseconds always fit.
-    return std::clamp(integerOr(period, 1), 1, 86400) * 1000;
+    return std::min(seconds, 86400) * 1000;
 }
 
 }  // namespace kadrix::clinical

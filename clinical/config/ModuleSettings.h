@@ -2,6 +2,7 @@
 // and saved to it (SettingsStore.h); the settings dialog shows a copy.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,8 @@ std::string movieTypesText(const std::vector<bool>& ticked);
 
 // The refresh period as the dialog keeps it: below 3 seconds (or not a number) becomes "3".
 std::string raisedRefreshPeriod(const std::string& text);
-// The refresh timer's interval for a period entry (1 second when not a number).
-int refreshIntervalMs(const std::string& period);
+// The refresh timer's interval for a period entry: 1 second when not a number; nothing (the timer
+// stays off) for 0 or less; a day at most.
+std::optional<int> refreshIntervalMs(const std::string& period);
 
 }  // namespace kadrix::clinical

@@ -81,8 +81,10 @@ std::string SettingsStore::load(ModuleSettings& v, const DefaultFolders& default
         v.autoResfresh = flag("AutoResfresh");
         v.doubleBuff = flag("DoubleBuff");
         v.timerAutoResfresh = std::to_string(integer("TimerAutoResfresh", 1));
-        if (effects.refreshTimer)
-            effects.refreshTimer(v.autoResfresh, refreshIntervalMs(v.timerAutoResfresh));
+        if (effects.refreshTimer) {
+            const std::optional<int> interval = refreshIntervalMs(v.timerAutoResfresh);
+            effects.refreshTimer(v.autoResfresh && interval, interval.value_or(0));
+        }
         v.showScale = text("ShowScale", "0.75");
         v.fixWidth = std::to_string(integer("FixWidth", 150));
         v.useFixWidth = flag("UseFixWidth");

@@ -1,11 +1,8 @@
 // The 21 exports: thin wrappers around the main window and the host's services.
-#include <QDateTime>
-#include <QLocale>
-#include <QString>
-
 #include <filesystem>
 #include <stdexcept>
 
+#include "config/SettingDateTimes.h"
 #include "host/HostStrings.h"
 #include "host/ModuleLifecycle.h"
 #include "kadrix/clinical.h"
@@ -32,21 +29,6 @@ std::string settingText(KxHostString section, KxHostString key) {
 
 void storeSetting(KxHostString section, KxHostString key, const std::string& value) {
     CommonService::create().setIniInfo(fromHost(section), fromHost(key), value);
-}
-
-// Date-times are stored as the system writes them: its short date, then its long time (left
-// out at midnight). The year is widened to four digits so that a stored date reads back as the
-// same date, and the time zone is left out.
-QString shortDateFormat() {
-    QString format = QLocale::system().dateFormat(QLocale::ShortFormat);
-    if (!format.contains("yyyy"))
-        format.replace("yy", "yyyy");
-    return format;
-}
-QString longTimeFormat() {
-    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
-    format.remove('t');
-    return format.trimmed();
 }
 
 }  // namespace
@@ -111,27 +93,18 @@ double GetSettingDateTime(KxHostString section, KxHostString key, double default
     const std::string text = settingText(section, key);
     if (text.empty())
         return defaultValue;
-    const QString stored = QString::fromStdString(text).trimmed();
-    QDateTime when =
-        QLocale::system().toDateTime(stored, shortDateFormat() + " " + longTimeFormat());
-    if (!when.isValid())
-        when = QDateTime(QLocale::system().toDate(stored, shortDateFormat()), QTime(0, 0));
-    if (!when.isValid())
+    const std::optional<double> when = settingDateTime(text);
+    if (!when)
         throw std::invalid_argument("'" + text + "' is not a valid date and time");
-    const QDate d = when.date();
-    const QTime t = when.time();
-    return platform::encodeDateTime(
-        {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()});
+    return *when;
 }
 
 bool SetSettingDateTime(KxHostString section, KxHostString key, double value) {
-    const platform::DateParts p = platform::decodeDateTime(value);
-    const QDate date(p.year, p.month, p.day);
-    const QTime time(p.hour, p.minute, p.second);
-    QString text = QLocale::system().toString(date, shortDateFormat());
-    if (time != QTime(0, 0))
-        text += " " + QLocale::system().toString(time, longTimeFormat());
-    storeSetting(section, key, text.toStdString());
+    const std::optional<std::string> text = settingDateTimeText(value);
+    if (!text)
+        throw std::out_of_range(std::to_string(value) +
+                                " is no date and time the settings can hold");
+    storeSetting(section, key, *text);
     return true;
 }
 

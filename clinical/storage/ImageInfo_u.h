@@ -28,12 +28,13 @@ struct TImageItemInfo {
     std::string Extra2;  // "S": a sketch image, edited in the outside program
     std::string Caption;
     bool IsShape = false;
-    int32_t PosColor = 0;
-    int32_t PosX = 0, PosY = 0;
-    int32_t PosXE = 0, PosYE = 0;
+    // The sketch mark: -1 = none, so an entry built without one has no mark at (0, 0).
+    int32_t PosColor = -1;
+    int32_t PosX = -1, PosY = -1;
+    int32_t PosXE = -1, PosYE = -1;
     bool MarkChanged = false;
     bool Selected = false;
-    int32_t PrintNo = 0;
+    int32_t PrintNo = -1;  // -1 = none
 };
 
 // A construction failure of a description or a list; the message is the user's text.

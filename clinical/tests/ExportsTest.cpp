@@ -1,3 +1,4 @@
+#include <cmath>
 #include <fstream>
 
 #include "ClinicalFixture.h"
@@ -62,6 +63,13 @@ TEST_F(Exports, DateTimeSettingsRoundTripAndABadTextRaises) {
         << "midnight has no time";
     storeSetting("Images\\RIS", "LastBurn", "not a date");
     EXPECT_THROW(GetSettingDateTime(section.handle(), key.handle(), 0), std::exception);
+
+    // A value no stored text can hold is refused, and the stored one stays.
+    storeSetting("Images\\RIS", "LastBurn", "kept");
+    for (double refused : {std::nan(""), 1e300})
+        EXPECT_THROW(SetSettingDateTime(section.handle(), key.handle(), refused),
+                     std::out_of_range);
+    EXPECT_EQ(storedSetting("Images\\RIS", "LastBurn"), "kept");
 }
 
 TEST_F(Exports, NewFileNamesAreNumberedFromOne) {

@@ -72,6 +72,15 @@ TEST(DateText, Stamps) {
     EXPECT_EQ(isoDayStamp(platform::encodeDateTime({2008, 3, 5, 23, 59})), "2008-03-05");
 }
 
+TEST(ImageItemInfo, AnEntryBuiltWithoutAMarkOrPrintNumberHasNone) {
+    const TImageItemInfo entry;
+    for (int32_t value : {entry.PosX, entry.PosY, entry.PosXE, entry.PosYE, entry.PosColor})
+        EXPECT_EQ(value, -1);
+    EXPECT_EQ(entry.PrintNo, -1);
+    EXPECT_EQ(entry.ImageID, 0) << "-1 marks a failed store";
+    EXPECT_FALSE(entry.IsPrint || entry.IsSave || entry.MarkChanged || entry.Selected);
+}
+
 using ImageInfoDefaults = kadrix::testing::SiteTest;
 
 TEST_F(ImageInfoDefaults, DefaultsInSlotOrder) {

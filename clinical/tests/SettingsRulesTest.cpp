@@ -29,3 +29,16 @@ TEST(SettingsRules, RefreshPeriodIsAtLeastThreeSeconds) {
     for (const Case& c : cases)
         EXPECT_EQ(clinical::raisedRefreshPeriod(c.entered), c.kept) << c.entered;
 }
+
+TEST(SettingsRules, RefreshIntervalOfAStoredPeriod) {
+    struct Case {
+        const char* period;
+        std::optional<int> intervalMs;
+    } cases[] = {
+        {"5", 5000},          {"100", 100000},     {"abc", 1000},
+        {"", 1000},           {"0", std::nullopt}, {"-5", std::nullopt},  // the timer stays off
+        {"999999", 86400000},                                             // a day at most
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(clinical::refreshIntervalMs(c.period), c.intervalMs) << c.period;
+}

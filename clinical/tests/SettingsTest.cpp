@@ -5,9 +5,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QToolButton>
 
 #include "ClinicalFixture.h"
 #include "kadrix/clinical/host_messages.h"
+#include "kadrix/platform/class_registry.h"
 #include "kadrix/platform/message_window.h"
 
 using namespace kadrix;
@@ -15,6 +17,43 @@ using namespace kadrix::testing;
 using clinical::frmKadrix;
 
 using Settings = ClinicalTest;
+
+namespace {
+
+// A host service whose named operations fail while `failing` is set; everything else goes to
+// the real one.
+class FailingService : public platform::AutomationObject {
+  public:
+    FailingService(platform::ObjectRef real, std::vector<std::string> operations,
+                   std::shared_ptr<bool> failing)
+        : real_(std::move(real)),
+          operations_(std::move(operations)),
+          failing_(std::move(failing)) {}
+    std::string className() const override { return real_->className(); }
+    platform::Variant invoke(std::string_view name, platform::CallKind kind,
+                             std::vector<platform::Variant>& args) override {
+        for (const std::string& operation : operations_)
+            if (*failing_ && platform::sameName(name, operation))
+                throw platform::AutomationError(className(), operation, "the host is away");
+        return real_->invoke(name, kind, args);
+    }
+
+  private:
+    platform::ObjectRef real_;
+    std::vector<std::string> operations_;
+    std::shared_ptr<bool> failing_;
+};
+
+// From now on the class's services fail in `operations` while the flag is set.
+std::shared_ptr<bool> failIn(const char* classId, std::vector<std::string> operations) {
+    auto failing = std::make_shared<bool>(false);
+    platform::ObjectRef real = *platform::createObject(classId);
+    platform::registerClass(
+        classId, [=] { return std::make_shared<FailingService>(real, operations, failing); });
+    return failing;
+}
+
+}  // namespace
 
 TEST_F(Settings, AModuleSectionWithoutUseFixWidthIsIgnored) {
     storeSetting("Images\\Default", "FixWidth", "200");
@@ -179,11 +218,91 @@ TEST_F(Settings, ARefreshLeavesWhatTheUserTypesInTheOpenDialog) {
     dialog.edtShowScale->setText("0.5");
     dialog.ckAutoSave->setChecked(true);
     storeSetting("Images\\RIS", "FixWidth", "222");
-    frmKadrix->refreshImageLists(0);  // what the refresh timer runs
+    frmKadrix->refreshTimerFired();
+    EXPECT_EQ(frmKadrix->lastRefreshMode(), clinical::RefreshMode::AllLists)
+        << "the timer refreshes every list, so captures appear with only printed images shown";
     EXPECT_EQ(dialog.edtShowScale->text(), "0.5");
     EXPECT_TRUE(dialog.ckAutoSave->isChecked());
     EXPECT_EQ(frmKadrix->settings().fixWidth, "222") << "the value itself is loaded";
     dialog.sBtnOK->click();
     EXPECT_EQ(storedSetting("Images\\RIS", "ShowScale"), "0.5");
     EXPECT_EQ(storedSetting("Images\\RIS", "AutoSave"), "1");
+}
+
+TEST_F(Settings, AStoredPeriodOfZeroLeavesTheTimerOff) {
+    storeSetting("Images\\RIS", "UseFixWidth", "0");
+    storeSetting("Images\\RIS", "AutoResfresh", "1");
+    storeSetting("Images\\RIS", "TimerAutoResfresh", "0");
+    CreateKadrix(0);
+    EXPECT_FALSE(frmKadrix->refreshTimer().enabled());
+    storeSetting("Images\\RIS", "TimerAutoResfresh", "100");
+    frmKadrix->loadSettings();
+    EXPECT_TRUE(frmKadrix->refreshTimer().enabled());
+    EXPECT_EQ(frmKadrix->refreshTimer().interval(), 100000);
+}
+
+TEST_F(Settings, LengthLimitsApplyToTypingOnly) {
+    storeSetting("Images\\RIS", "UseFixWidth", "0");
+    storeSetting("Images\\RIS", "TimerAutoResfresh", "100");
+    storeSetting("Images\\RIS", "FixWidth", "1000");
+    CreateKadrix(0);
+    clinical::TfrmManagerSetting& dialog = *frmKadrix->SettingsWindow;
+    EXPECT_EQ(dialog.edtRefrshTimer->text(), "100");
+    EXPECT_EQ(dialog.edtFixWidth->text(), "1000");
+
+    const auto type = [](QLineEdit* edit, Qt::Key key, const QString& text) {
+        edit->setEnabled(true);
+        edit->setFocus();
+        edit->end(false);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(edit, &press);
+    };
+    type(dialog.edtFixWidth, Qt::Key_5, "5");
+    EXPECT_EQ(dialog.edtFixWidth->text(), "1000") << "no longer than it is";
+    type(dialog.edtFixWidth, Qt::Key_Backspace, "");
+    EXPECT_EQ(dialog.edtFixWidth->text(), "100");
+    type(dialog.edtFixWidth, Qt::Key_7, "7");
+    EXPECT_EQ(dialog.edtFixWidth->text(), "100") << "three characters typed at most";
+    dialog.edtRefrshTimer->setText("1");
+    type(dialog.edtRefrshTimer, Qt::Key_2, "2");
+    type(dialog.edtRefrshTimer, Qt::Key_3, "3");
+    EXPECT_EQ(dialog.edtRefrshTimer->text(), "12");
+
+    dialog.edtRefrshTimer->setText("100");
+    dialog.sBtnOK->click();
+    EXPECT_EQ(storedSetting("Images\\RIS", "TimerAutoResfresh"), "100");
+    EXPECT_EQ(storedSetting("Images\\RIS", "FixWidth"), "100");
+}
+
+TEST_F(Settings, AFailingHostServiceIsReportedByEveryHandler) {
+    storeSetting("Images\\RIS", "UseFixWidth", "0");
+    const auto baseInfoAway = failIn("Zudi.BaseInfo", {"SysCode"});
+    const auto promptAway = failIn("Zudi.Common", {"Prompt"});
+    CreateKadrix(0);
+    clinical::TfrmManagerSetting& dialog = *frmKadrix->SettingsWindow;
+    const auto lastAlert = [&] {
+        const auto asked = prompts->asked();
+        return asked.empty() || asked.back().kind != platform::ModalQuestion::Kind::Warning
+                   ? std::string()
+                   : asked.back().text;
+    };
+
+    *baseInfoAway = true;
+    dialog.show();
+    EXPECT_NO_THROW(dialog.sBtnCancel->click());
+    EXPECT_NE(lastAlert().find("the host is away"), std::string::npos) << lastAlert();
+    EXPECT_FALSE(dialog.isVisible()) << "cancel still closes";
+    dialog.show();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_NO_THROW(QApplication::sendEvent(&dialog, &escape));
+    EXPECT_FALSE(dialog.isVisible());
+    *baseInfoAway = false;
+
+    *promptAway = true;
+    platform::sendMessage(GetKadrixHandle(), clinical::message::FolderChoice, 1);  // refused
+    for (QToolButton* chooser : {dialog.sEdtTempPathButton, dialog.tDownPathButton}) {
+        EXPECT_NO_THROW(chooser->click()) << chooser->objectName().toStdString();
+        EXPECT_NE(lastAlert().find("the host is away"), std::string::npos)
+            << chooser->objectName().toStdString();
+    }
 }

@@ -101,7 +101,7 @@ TfrmKadrix::TfrmKadrix() : QWidget(nullptr), window_(this) {
         });
         return handled ? result : std::optional<KxLResult>(0);
     });
-    refreshTimer_.setOnTimer([this] { reporting(common, [this] { refreshImageLists(1); }); });
+    refreshTimer_.setOnTimer([this] { refreshTimerFired(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -287,7 +287,7 @@ void TfrmKadrix::showingSteps() {
     // The frame's own title bar goes; changing the flag re-creates the window, so only once.
     if (isWindow() && !windowFlags().testFlag(Qt::FramelessWindowHint))
         setWindowFlag(Qt::FramelessWindowHint, true);
-    refreshImageLists(0);
+    refreshImageLists(refreshModeFor(RefreshCause::Showing));
     session.readImageRights(*common, *baseInfo);
     session.DownImagePath = settings().defaultDownImagePath;
 }
@@ -329,9 +329,15 @@ void TfrmKadrix::saveSettings(const ModuleSettings& values) {
     session.saveSettings(access, baseInfo->sysCode(), values);
 }
 
-void TfrmKadrix::refreshImageLists(int mode) {
+void TfrmKadrix::refreshImageLists(RefreshMode mode) {
     loadSettings();
-    (void)mode;  // the lists themselves come with the image pipeline
+    lastRefreshMode_ = mode;  // the lists themselves come with the image pipeline
+}
+
+void TfrmKadrix::refreshTimerFired() {
+    // A refresh of every list: with only printed images shown, a main-list refresh would skip the
+    // temp root, and captures would never appear.
+    reporting(common, [this] { refreshImageLists(refreshModeFor(RefreshCause::RefreshTimer)); });
 }
 
 void TfrmKadrix::setCaptureTarget(const std::string& name) {
@@ -396,7 +402,7 @@ void TfrmKadrix::settingsCancelled() {
 void TfrmKadrix::settingsAccepted(const ModuleSettings& values) {
     reporting(common, [&] {
         saveSettings(values);
-        refreshImageLists(0);
+        refreshImageLists(refreshModeFor(RefreshCause::SettingsClosed));
         lblTmpSavePath_->setVisible(values.useImgCache);
         if (!values.useImgCache)
             setCaptureTarget("");

@@ -11,6 +11,7 @@
 
 #include "kadrix/platform/message_window.h"
 #include "kadrix/platform/timer.h"
+#include "pipeline/RefreshMode.h"
 #include "services/HostNotifier.h"
 #include "services/HostServices.h"
 #include "session/ExaminationSession.h"
@@ -59,8 +60,11 @@ class TfrmKadrix : public QWidget, private SettingsDialogHost {
     // Loads the settings value; the dialog shows it unless the user is working in it.
     void loadSettings();
     void saveSettings(const ModuleSettings& values);
-    // Reloads the settings, then the lists of the examination (mode 0: all lists, 1: main list).
-    void refreshImageLists(int mode);
+    // Reloads the settings, then the lists of the examination.
+    void refreshImageLists(RefreshMode mode);
+    RefreshMode lastRefreshMode() const { return lastRefreshMode_; }
+    // What the refresh timer runs.
+    void refreshTimerFired();
     // The folder the next capture goes into ("" or "当前报告": the current examination).
     void setCaptureTarget(const std::string& name);
     std::optional<KxLResult> handleMessage(const platform::Message& message);
@@ -88,6 +92,7 @@ class TfrmKadrix : public QWidget, private SettingsDialogHost {
     platform::MessageWindow window_;
     platform::Timer refreshTimer_;
     bool burnerReady_ = false;
+    RefreshMode lastRefreshMode_ = RefreshMode::AllLists;
     int displayStyle_ = 0;
 
     QToolBar* TbrImg_ = nullptr;

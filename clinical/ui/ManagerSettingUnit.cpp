@@ -9,16 +9,19 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <memory>
 
 #include "kadrix/platform/modal_seam.h"
 
@@ -37,6 +40,22 @@ template <typename Control>
 Control* named(Control* control, const char* name) {
     control->setObjectName(name);
     return control;
+}
+
+// Digits only, and typing stops at `maxLength` characters. A longer value shown by the program
+// (a stored period of 100) stays whole: the widget's own length limit would cut it.
+void limitTyping(QLineEdit* edit, int maxLength) {
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
+    auto previous = std::make_shared<QString>(edit->text());
+    // What the edit shows, which after a refused key is not the text the signal carries.
+    QObject::connect(edit, &QLineEdit::textChanged, edit,
+                     [edit, previous] { *previous = edit->text(); });
+    // textEdited comes from typing only, before textChanged records the new text.
+    QObject::connect(edit, &QLineEdit::textEdited, edit,
+                     [edit, previous, maxLength](const QString& text) {
+                         if (text.size() > maxLength && text.size() > previous->size())
+                             edit->setText(*previous);
+                     });
 }
 
 // A read-only path with its chooser button ("<name>Button").
@@ -96,8 +115,7 @@ TfrmManagerSetting::TfrmManagerSetting(SettingsDialogHost& host, QWidget* parent
     sChkDefaultSave = box("sChkDefaultSave", "默认选中保存", 0, 2);
     sckbAutoRefresh = box("sckbAutoRefresh", "自动刷新", 1, 0);
     edtRefrshTimer = named(new QLineEdit(this), "edtRefrshTimer");
-    edtRefrshTimer->setMaxLength(2);
-    edtRefrshTimer->setValidator(new QIntValidator(0, 99, edtRefrshTimer));
+    limitTyping(edtRefrshTimer, 2);
     auto* periodRow = new QHBoxLayout;
     periodRow->addWidget(edtRefrshTimer);
     periodRow->addWidget(new QLabel("秒(最小3秒)", this));
@@ -111,8 +129,7 @@ TfrmManagerSetting::TfrmManagerSetting(SettingsDialogHost& host, QWidget* parent
     options->addLayout(scaleRow, 1, 2);
     cbFixedWidth = box("cbFixedWidth", "固定尺寸", 2, 0);
     edtFixWidth = named(new QLineEdit(this), "edtFixWidth");
-    edtFixWidth->setMaxLength(3);
-    edtFixWidth->setValidator(new QIntValidator(0, 999, edtFixWidth));
+    limitTyping(edtFixWidth, 3);
     options->addWidget(edtFixWidth, 2, 1);
     sChkIsShape = box("sChkIsShape", "示意图使用方块标识位置", 3, 0);
     ckShowScketchMap = box("ckShowScketchMap", "显示示意图", 3, 1);
@@ -167,7 +184,7 @@ TfrmManagerSetting::TfrmManagerSetting(SettingsDialogHost& host, QWidget* parent
     connect(sEdtTempPathButton, &QToolButton::clicked, this, [this] { tempPathClicked(); });
     connect(tDownPathButton, &QToolButton::clicked, this, [this] { exportPathClicked(); });
     connect(cboDiscPath, &QComboBox::currentIndexChanged, this,
-            [this] { host_.driveChanged(!driveText().empty()); });
+            [this] { reporting([this] { host_.driveChanged(!driveText().empty()); }); });
     connect(sBtnOK, &QPushButton::clicked, this, [this] { okClicked(); });
     connect(sBtnCancel, &QPushButton::clicked, this, [this] { cancelClicked(); });
 }
@@ -266,14 +283,16 @@ void TfrmManagerSetting::sketchChoiceClicked() {
 }
 
 void TfrmManagerSetting::programPathClicked() {
-    platform::ModalQuestion question;
-    question.kind = platform::ModalQuestion::Kind::OpenFile;
-    question.text = "打开示意图的程序";
-    question.filter = "打开示意图的程序 (*)";
-    question.initial = s(edtSketchFileName->text());
-    const platform::ModalAnswer answer = platform::askModal(question);
-    if (answer.accepted && !answer.text.empty())
-        edtSketchFileName->setText(q(answer.text));
+    reporting([&] {
+        platform::ModalQuestion question;
+        question.kind = platform::ModalQuestion::Kind::OpenFile;
+        question.text = "打开示意图的程序";
+        question.filter = "打开示意图的程序 (*)";
+        question.initial = s(edtSketchFileName->text());
+        const platform::ModalAnswer answer = platform::askModal(question);
+        if (answer.accepted && !answer.text.empty())
+            edtSketchFileName->setText(q(answer.text));
+    });
 }
 
 void TfrmManagerSetting::autoRefreshClicked() {
@@ -284,38 +303,38 @@ void TfrmManagerSetting::refreshPeriodLeft() {
     edtRefrshTimer->setText(q(raisedRefreshPeriod(s(edtRefrshTimer->text()))));
 }
 
-void TfrmManagerSetting::tempPathClicked() {
-    host_.beforeTempFolderChoice();
+std::optional<std::string> TfrmManagerSetting::chosenFolder(const char* text,
+                                                            const QLineEdit* current) {
     if (!host_.folderChoiceAllowed()) {
         host_.prompt("同步影像阶段，不能选择目录！");
-        return;
+        return std::nullopt;
     }
     platform::ModalQuestion question;
     question.kind = platform::ModalQuestion::Kind::ChooseFolder;
-    question.text = "请选择图像临时存储路径";
+    question.text = text;
     question.initial = s(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
     const platform::ModalAnswer answer = platform::askModal(question);
-    if (!answer.accepted || answer.text.empty())
-        return;
-    if (trimmed(answer.text) == trimmed(s(sEdtTempPath->text())))
-        return;
-    sEdtTempPath->setText(q(answer.text));
-    host_.tempFolderChanged();
+    if (!answer.accepted || answer.text.empty() ||
+        trimmed(answer.text) == trimmed(s(current->text())))
+        return std::nullopt;
+    return answer.text;
+}
+
+void TfrmManagerSetting::tempPathClicked() {
+    reporting([&] {
+        host_.beforeTempFolderChoice();
+        if (const auto folder = chosenFolder("请选择图像临时存储路径", sEdtTempPath)) {
+            sEdtTempPath->setText(q(*folder));
+            host_.tempFolderChanged();
+        }
+    });
 }
 
 void TfrmManagerSetting::exportPathClicked() {
-    if (!host_.folderChoiceAllowed()) {
-        host_.prompt("同步影像阶段，不能选择目录！");
-        return;
-    }
-    platform::ModalQuestion question;
-    question.kind = platform::ModalQuestion::Kind::ChooseFolder;
-    question.text = "请选择图像导出存储路径";
-    question.initial = s(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
-    const platform::ModalAnswer answer = platform::askModal(question);
-    if (answer.accepted && !answer.text.empty() &&
-        trimmed(answer.text) != trimmed(s(tDownPath->text())))
-        tDownPath->setText(q(answer.text));
+    reporting([&] {
+        if (const auto folder = chosenFolder("请选择图像导出存储路径", tDownPath))
+            tDownPath->setText(q(*folder));
+    });
 }
 
 void TfrmManagerSetting::okClicked() {
@@ -324,7 +343,8 @@ void TfrmManagerSetting::okClicked() {
 }
 
 void TfrmManagerSetting::cancelClicked() {
-    host_.settingsCancelled();
+    // The dialog closes even when the settings could not be loaded again.
+    reporting([&] { host_.settingsCancelled(); });
     cancelled_ = true;
     reject();
 }
@@ -343,7 +363,20 @@ void TfrmManagerSetting::done(int result) {
     const bool save = !cancelled_;
     QDialog::done(result);
     if (save)
-        host_.settingsAccepted(values());
+        reporting([&] { host_.settingsAccepted(values()); });
+}
+
+void TfrmManagerSetting::reporting(const std::function<void()>& work) {
+    // A failing host service is told to the user; nothing may unwind through a Qt slot.
+    try {
+        work();
+    } catch (const std::exception& failure) {
+        try {
+            host_.alert(failure.what());
+        } catch (...) {
+        }
+    } catch (...) {
+    }
 }
 
 }  // namespace kadrix::clinical

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +107,11 @@ class TfrmManagerSetting : public QDialog {
     void done(int result) override;
 
   private:
+    // Runs a handler's work; a failure is reported through the host's alert.
+    void reporting(const std::function<void()>& work);
+    // The folder the user chooses, unless folder choice is refused or it is the current one.
+    std::optional<std::string> chosenFolder(const char* text, const QLineEdit* current);
+
     SettingsDialogHost& host_;
     bool cancelled_ = false;
 };
