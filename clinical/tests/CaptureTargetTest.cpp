@@ -68,13 +68,7 @@ class CaptureTarget : public ClinicalTest {
 
 TEST_F(CaptureTarget, AnotherExaminationGetsItsOwnFolder) {
     QueueWindow queue;
-    workstation::PatientRegistration other;
-    other.applyNo = 77;
-    other.reportId = 3;
-    other.patName = "A/B:C";
-    other.sysCode = "RIS";
-    other.registered = platform::currentDateTime();
-    ASSERT_TRUE(site->database()->registerPatient(other).ok());
+    ASSERT_TRUE(kadrix::testing::registerSlashedPatient(*site->database()));
 
     captureFor("77");
     EXPECT_EQ(frmKadrix->session.CaptureFolder, "A_B_C~77");

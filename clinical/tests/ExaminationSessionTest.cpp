@@ -132,13 +132,7 @@ TEST_F(ExaminationSessionOnASite, AnotherExaminationsCaptureFolderAndPatient) {
     ExaminationSession session(told);
     session.Settings.tempPath = (root_ / "pool").string();
     const int32_t applyNo = kadrix::testing::registerDemoPatient(*site->database(), 1201);
-    workstation::PatientRegistration other;
-    other.applyNo = 77;
-    other.reportId = 3;
-    other.patName = "A/B:C";
-    other.sysCode = "RIS";
-    other.registered = platform::currentDateTime();
-    ASSERT_TRUE(site->database()->registerPatient(other).ok());
+    ASSERT_TRUE(kadrix::testing::registerSlashedPatient(*site->database()));
     const DataService data = DataService::create();
 
     EXPECT_EQ(session.captureFolderFor("77", data), "A_B_C~77");

@@ -31,4 +31,15 @@ inline int32_t registerDemoPatient(workstation::ClinicDatabase& db, int32_t appl
     return applyNo;
 }
 
+// "A/B:C", whose name needs making safe for a folder, registered today as application 77.
+inline bool registerSlashedPatient(workstation::ClinicDatabase& db) {
+    workstation::PatientRegistration other;
+    other.applyNo = 77;
+    other.reportId = 3;
+    other.patName = "A/B:C";
+    other.sysCode = "RIS";
+    other.registered = platform::currentDateTime();
+    return db.registerPatient(other).ok();
+}
+
 }  // namespace kadrix::testing

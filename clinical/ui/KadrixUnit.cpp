@@ -28,6 +28,7 @@
 #include "storage/Statements.h"
 #include "storage/WorkingFolders.h"
 #include "text/Texts.h"
+#include "ui/ReportingFailures.h"
 
 namespace kadrix::clinical {
 namespace fs = std::filesystem;
@@ -72,19 +73,12 @@ void saveIfMissing(const QImage& picture, const std::string& file) {
     fs::remove(temp, ec);
 }
 
-// A failure inside an event the host did not call for directly (a timer, a posted message, a
-// click) is told to the user; it must not unwind through the event loop.
 template <typename Work>
-void reporting(const std::optional<CommonService>& common, Work work) {
-    try {
-        work();
-    } catch (const std::exception& failure) {
-        try {
-            if (common)
-                common->alert(failure.what());
-        } catch (...) {
-        }
-    }
+void reporting(const std::optional<CommonService>& common, Work&& work) {
+    reportingFailures(std::forward<Work>(work), [&](const std::string& text) {
+        if (common)
+            common->alert(text);
+    });
 }
 
 }  // namespace

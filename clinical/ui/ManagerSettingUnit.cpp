@@ -1,6 +1,7 @@
 #include "ui/ManagerSettingUnit.h"
 
 #include "text/Texts.h"
+#include "ui/ReportingFailures.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -367,16 +368,7 @@ void TfrmManagerSetting::done(int result) {
 }
 
 void TfrmManagerSetting::reporting(const std::function<void()>& work) {
-    // A failing host service is told to the user; nothing may unwind through a Qt slot.
-    try {
-        work();
-    } catch (const std::exception& failure) {
-        try {
-            host_.alert(failure.what());
-        } catch (...) {
-        }
-    } catch (...) {
-    }
+    reportingFailures(work, [this](const std::string& text) { host_.alert(text); });
 }
 
 }  // namespace kadrix::clinical
