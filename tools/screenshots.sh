@@ -6,9 +6,14 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 tree=${1:-release}
 "$root/tools/build.sh" "$tree"
-scratch=$(mktemp -d)
+# A fixed scratch folder, so the paths the pictures show stay the same from run to run.
+scratch="${TMPDIR:-/tmp}/kadrix-screenshots"
+rm -rf "$scratch"
+mkdir -p "$scratch"
 trap 'rm -rf "$scratch"' EXIT
 mkdir -p "$root/docs/screenshots"
+# The sanitized tree reports the allocations Qt keeps for the whole process otherwise.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/tools/lsan.supp}
 cd "$root"
 # Its own registry and data folder: the run leaves the user's own site alone.
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} \

@@ -1,5 +1,6 @@
 #include "ScriptAnswers.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "ScriptParser.h"
@@ -123,6 +124,8 @@ platform::Result<ModalAnswer> answerFor(Kind kind, const std::string& value) {
 
 ModalAnswer ScriptAnswers::answer(const platform::ModalQuestion& question) {
     log_.push_back(std::string(kindName(question.kind)) + ": " + question.text);
+    // The run's output shows what the program said and asked, in order.
+    std::printf("%s\n", log_.back().c_str());
     switch (question.kind) {
         case Kind::Information:
         case Kind::Warning:

@@ -54,8 +54,8 @@
 //   QVariant entryField(int index, const QString& field) const
 //                                               a field of the entry by its name (FileName,
 //                                               IsPrint, IsSave, Saved, ImageID, PrintNo,
-//                                               Caption, PosX, ...); an invalid QVariant for a
-//                                               name the entry does not have
+//                                               Caption, PosX, Selected, ...); an invalid
+//                                               QVariant for a name the entry does not have
 //   void scrollToCell(int index)                (optional) scrolls the cell into view
 //
 // The mouse goes to the widget under the rectangle's centre, so the cells' own widgets receive

@@ -110,20 +110,21 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         workstation::WorkstationWindow window(**site, module);
-        window.show();
-        window.startModule();
+        // A scripted run answers from the start: the plug-in may ask while it is created.
+        std::unique_ptr<workstation::ScriptRunner> runner;
         if (scripted) {
             // The script's windows come and go; the run ends with the script.
             QApplication::setQuitOnLastWindowClosed(false);
-            workstation::ScriptRunner runner(std::move(commands), window,
-                                             [](int code) { QCoreApplication::exit(code); });
-            runner.start();
-            status = app.exec();
-            if (!runner.failure().empty())
-                std::fprintf(stderr, "kadrix-workstation: %s\n", runner.failure().c_str());
-        } else {
-            status = app.exec();
+            runner = std::make_unique<workstation::ScriptRunner>(
+                std::move(commands), window, [](int code) { QCoreApplication::exit(code); });
         }
+        window.show();
+        window.startModule();
+        if (runner)
+            runner->start();
+        status = app.exec();
+        if (runner && !runner->failure().empty())
+            std::fprintf(stderr, "kadrix-workstation: %s\n", runner->failure().c_str());
         window.stopModule();
     }
     return status;
