@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <QWidget>
+
 #include "ScriptParser.h"
 
 namespace kadrix::workstation {
@@ -123,7 +125,10 @@ platform::Result<ModalAnswer> answerFor(Kind kind, const std::string& value) {
 }
 
 ModalAnswer ScriptAnswers::answer(const platform::ModalQuestion& question) {
-    log_.push_back(std::string(kindName(question.kind)) + ": " + question.text);
+    const std::string what = question.kind == Kind::Window && question.window
+                                 ? question.window->objectName().toStdString()
+                                 : question.text;
+    log_.push_back(std::string(kindName(question.kind)) + ": " + what);
     // The run's output shows what the program said and asked, in order.
     std::printf("%s\n", log_.back().c_str());
     switch (question.kind) {

@@ -77,11 +77,27 @@ QAction* firstAction(const QList<QObject*>& objects) {
     return nullptr;
 }
 
+// The modal window that keeps an operator's mouse and keys from `w`, if any: everything outside
+// the modal window on top, except open menus (a closed menu belongs where it opens from).
+QWidget* blockingWindow(QWidget* w) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || (w->window()->windowType() == Qt::Popup && w->window()->isVisible()))
+        return nullptr;
+    for (QWidget* p = w; p; p = p->parentWidget())
+        if (p == modal)
+            return nullptr;
+    return modal;
+}
+
 Result<QWidget*> reachable(QWidget* w, const QString& name) {
     if (!w->isVisible())
         return Status::failure(s(name) + " is hidden");
     if (!w->isEnabled())
         return Status::failure(s(name) + " is disabled");
+    if (QWidget* modal = blockingWindow(w))
+        return Status::failure(
+            s(name) + " is behind the modal window " +
+            s(modal->objectName().isEmpty() ? modal->windowTitle() : modal->objectName()));
     return w;
 }
 
@@ -131,6 +147,14 @@ Status clickAction(QAction* action, const QString& name, const ClickOptions& o) 
         return Status::failure(s(name) + " is hidden");
     if (!action->isEnabled())
         return Status::failure(s(name) + " is disabled");
+    // An action shown only outside the modal window on top cannot be reached either.
+    bool reachableHolder = QApplication::activeModalWidget() == nullptr;
+    for (QObject* holder : action->associatedObjects())
+        if (auto* w = qobject_cast<QWidget*>(holder); w && !blockingWindow(w))
+            reachableHolder = true;
+    if (!reachableHolder)
+        return Status::failure(s(name) + " is behind the modal window " +
+                               s(QApplication::activeModalWidget()->objectName()));
     // Where the action is shown, it is clicked there: an open menu closes as after a user's click.
     for (QObject* holder : action->associatedObjects()) {
         auto* menu = qobject_cast<QMenu*>(holder);

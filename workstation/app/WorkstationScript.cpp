@@ -166,6 +166,9 @@ void ScriptRunner::finish(std::string failure) {
             left += (left.empty() ? "'" : ", '") + a + "'";
         std::fprintf(stderr, "warning: answers left unused: %s\n", left.c_str());
     }
+    if (QWidget* modal = QApplication::activeModalWidget())
+        std::fprintf(stderr, "warning: the script ended with %s open\n",
+                     modal->objectName().toStdString().c_str());
     closeModalWindows();
     if (finished_)
         finished_(failure_.empty() ? 0 : 1);
