@@ -185,9 +185,11 @@ Status ScriptRunner::run(const ScriptCommand& c) {
         QByteArray picture;
         std::string extension = ".jpg";
         if (!c.rest.empty()) {
-            QFile source(q(c.rest));
+            const std::filesystem::path named(c.rest);
+            const std::string path = (named.is_relative() ? inputFolder_ / named : named).string();
+            QFile source(q(path));
             if (!source.open(QIODevice::ReadOnly))
-                return Status::failure("cannot read " + c.rest);
+                return Status::failure("cannot read " + path);
             picture = source.readAll();
             const QString suffix = QFileInfo(q(c.rest)).suffix();
             if (picture.isEmpty() || suffix.isEmpty())

@@ -8,7 +8,9 @@
 //   select ROW               selects the worklist's row (0 is the first), which opens it
 //   capture [FILE]           a generated picture, or the bytes of FILE, written under the name the
 //                            plug-in hands out (a ".avi" FILE is a video: its name is handed to
-//                            the plug-in with SetAviFileName), then message 1101
+//                            the plug-in with SetAviFileName), then message 1101. A relative
+//                            FILE is found beside the script; files written (screenshots) go
+//                            relative to the working folder.
 //   lock / unlock            the report's lock (message 1108)
 //   discard                  discards the unsaved images (message 1428)
 //   setting KEY VALUE        one setting of the image manager, written as its settings dialog's
@@ -106,6 +108,8 @@ class ScriptRunner : public QObject {
                  std::function<void(int status)> finished);
     ~ScriptRunner() override;
 
+    // Where relative input files are found (the script's folder); the working folder when unset.
+    void setInputFolder(std::filesystem::path folder) { inputFolder_ = std::move(folder); }
     // Schedules the first command; the commands then run from the event loop.
     void start();
     // Why the run failed ("line N (verb): why"), empty when it did not.
@@ -120,6 +124,7 @@ class ScriptRunner : public QObject {
 
     std::vector<ScriptCommand> commands_;
     ScriptHost& host_;
+    std::filesystem::path inputFolder_;
     std::function<void(int)> finished_;
     std::shared_ptr<ScriptAnswers> answers_;
     std::shared_ptr<platform::ModalHandler> previousHandler_;

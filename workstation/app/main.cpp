@@ -117,6 +117,7 @@ int main(int argc, char** argv) {
             QApplication::setQuitOnLastWindowClosed(false);
             runner = std::make_unique<workstation::ScriptRunner>(
                 std::move(commands), window, [](int code) { QCoreApplication::exit(code); });
+            runner->setInputFolder(fs::absolute(options.script).parent_path());
         }
         window.show();
         window.startModule();

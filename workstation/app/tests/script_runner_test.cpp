@@ -197,6 +197,7 @@ std::string run(FakeHost& host, const std::string& script) {
         return commands.message();
     QApplication::setQuitOnLastWindowClosed(false);
     ScriptRunner runner(std::move(*commands), host, [](int code) { QCoreApplication::exit(code); });
+    runner.setInputFolder(host.folder.path().toStdString());  // where "capture FILE" looks
     runner.start();
     QTimer hung;  // a run that hangs fails
     hung.setSingleShot(true);
@@ -295,8 +296,7 @@ TEST(ScriptRunner, AFailureNamesItsLineAndWhy) {
 
 TEST(ScriptRunner, ReadsTheDatabaseAndCapturesFiles) {
     FakeHost host;
-    const QString picture = host.folder.filePath("clip.AVI");
-    QFile file(picture);
+    QFile file(host.folder.filePath("clip.AVI"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("RIFF....AVI ");
     file.close();
@@ -305,8 +305,7 @@ TEST(ScriptRunner, ReadsTheDatabaseAndCapturesFiles) {
                   "expect-sql SELECT NULL => \n"
                   "expect-sql WITH t(v) AS (SELECT 'a b') SELECT v FROM t => a b\n"
                   "capture\n"
-                  "capture " +
-                      picture.toStdString() + "\n"),
+                  "capture clip.AVI\n"),
               "");
     EXPECT_EQ(host.captured, (std::vector<std::string>{"0.jpg", "12.AVI"}));
 }
