@@ -3,6 +3,7 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace kadrix::platform {
@@ -78,6 +79,23 @@ ModalAnswer QtModalHandler::answer(const ModalQuestion& question) {
                                                   q(question.filter))
                          .toStdString();
             break;
+        case K::OpenFiles: {
+            const QStringList files = QFileDialog::getOpenFileNames(
+                nullptr, q(question.text), q(question.initial), q(question.filter));
+            for (const QString& f : files) a.paths.push_back(f.toStdString());
+            a.accepted = !a.paths.empty();
+            if (a.accepted)
+                a.text = a.paths.front();
+            return a;
+        }
+        case K::Text: {
+            bool ok = false;
+            const QString typed = QInputDialog::getText(
+                nullptr, QString(), q(question.text), QLineEdit::Normal, q(question.initial), &ok);
+            a.accepted = ok;
+            a.text = ok ? typed.toStdString() : std::string();
+            return a;
+        }
         case K::SaveFile:
             a.text = QFileDialog::getSaveFileName(nullptr, q(question.text), q(question.initial),
                                                   q(question.filter))

@@ -14,10 +14,12 @@
 
 #include <filesystem>
 
+#include "ModuleSettingKeys.h"
 #include "kadrix/clinical/host_messages.h"
 #include "kadrix/platform/date_time.h"
 #include "kadrix/platform/file_services.h"
 #include "kadrix/platform/host_string.h"
+#include "kadrix/platform/modal_seam.h"
 
 namespace kadrix::workstation {
 
@@ -62,27 +64,32 @@ class WorkstationWindow::Frame : public HostFrame {
 };
 
 WorkstationWindow::WorkstationWindow(WorkstationSite& site, ClinicalModule& module)
-    : site_(site), module_(module) {
+    : site_(site), module_(module), switches_(site.config(), site.folder() / "workstation.ini") {
+    setObjectName("frmWorkstation");
     setWindowTitle("Kadrix 工作站");
     resize(1100, 720);
 
     auto* central = new QWidget(this);
     auto* columns = new QHBoxLayout(central);
     worklist_ = new QListWidget(central);
+    worklist_->setObjectName("lstWorklist");
     worklist_->setMaximumWidth(260);
     columns->addWidget(worklist_);
     auto* middle = new QVBoxLayout;
     auto* desk = new QLabel("采集台", central);
+    desk->setObjectName("lblCaptureDesk");
     desk->setAlignment(Qt::AlignCenter);
     desk->setMinimumHeight(200);
     desk->setStyleSheet("background: #202830; color: #c0d0e0;");
     middle->addWidget(desk, 1);
     bottomDock_ = new QWidget(central);
+    bottomDock_->setObjectName("pnlBottomDock");
     bottomDock_->setLayout(new QVBoxLayout);
     bottomDock_->layout()->setContentsMargins(0, 0, 0, 0);
     middle->addWidget(bottomDock_);
     columns->addLayout(middle, 1);
     sideDock_ = new QWidget(central);
+    sideDock_->setObjectName("pnlSideDock");
     sideDock_->setLayout(new QVBoxLayout);
     sideDock_->layout()->setContentsMargins(0, 0, 0, 0);
     sideDock_->setMinimumWidth(320);
@@ -90,14 +97,28 @@ WorkstationWindow::WorkstationWindow(WorkstationSite& site, ClinicalModule& modu
     setCentralWidget(central);
 
     QToolBar* tools = addToolBar("工作站");
-    tools->addAction("采集", this, [this] { capture(); });
+    tools->setObjectName("tbWorkstation");
+    tools->addAction("采集", this, [this] { (void)capture(); })->setObjectName("actCapture");
     QAction* lock = tools->addAction("锁定报告");
+    lock->setObjectName("actLockReport");
     lock->setCheckable(true);
     connect(lock, &QAction::toggled, this, [this](bool on) { setReportLocked(on); });
-    tools->addAction("放弃未保存图像", this, [this] { discardUnsaved(); });
+    // Throwing away pictures nobody saved is asked first.
+    tools
+        ->addAction("放弃未保存图像", this,
+                    [this] {
+                        platform::ModalQuestion question;
+                        question.kind = platform::ModalQuestion::Kind::Confirm;
+                        question.text = "放弃当前检查所有未保存的图像吗？";
+                        if (platform::askModal(question).code == 1)
+                            discardUnsaved();
+                    })
+        ->setObjectName("actDiscardUnsaved");
 
     queueLabel_ = new QLabel(this);
+    queueLabel_->setObjectName("lblQueue");
     grabberLabel_ = new QLabel(this);
+    grabberLabel_->setObjectName("lblGrabber");
     statusBar()->addWidget(grabberLabel_, 1);
     statusBar()->addPermanentWidget(new QLabel("队列:", this));
     statusBar()->addPermanentWidget(queueLabel_);
@@ -194,17 +215,29 @@ void WorkstationWindow::selectPatient(int row) {
                           static_cast<KxWParam>(applyNos_[static_cast<size_t>(row)]));
 }
 
-std::string WorkstationWindow::capture() {
-    const std::string file = module_.nextCaptureFile(".jpg");
+platform::Result<std::string> WorkstationWindow::capture(const QByteArray& source,
+                                                         const std::string& extension) {
+    using platform::Status;
+    const bool video = QString::fromStdString(extension).compare(".avi", Qt::CaseInsensitive) == 0;
+    const std::string file = module_.nextCaptureFile(extension);
     if (file.empty())
-        return {};
-    const QString caption =
-        worklist_->currentItem() ? worklist_->currentItem()->text() : QString("Kadrix");
-    const QByteArray picture = generatedPicture(++captures_, caption);
-    if (picture.isEmpty()) {
-        logGrabber("cannot make the picture for " + file);
-        return {};
+        return Status::failure("the plug-in hands out no file name");
+    // A video recorder names its file itself and tells the plug-in.
+    if (video) {
+        auto name = platform::WideString::fromUtf8(file);
+        if (!name)
+            return name.status();
+        module_.SetAviFileName(name->handle());
     }
+    QByteArray picture = source;
+    if (picture.isEmpty()) {
+        const QString caption =
+            worklist_->currentItem() ? worklist_->currentItem()->text() : QString("Kadrix");
+        picture = generatedPicture(captures_ + 1, caption);
+        if (picture.isEmpty())
+            return Status::failure("cannot make the picture for " + file);
+    }
+    ++captures_;
     // Written under a hidden name while locked, then renamed: the capture's own name never
     // shows half a picture, and it stays in use until the lock goes.
     const std::filesystem::path target(file);
@@ -213,21 +246,20 @@ std::string WorkstationWindow::capture() {
     auto lock = platform::ExclusiveFileLock::acquire(partial);
     if (!lock) {
         logGrabber(lock.message());
-        return {};
+        return lock.status();
     }
     std::error_code ec;
-    platform::Status written =
-        lock->write(picture.constData(), static_cast<size_t>(picture.size()));
+    Status written = lock->write(picture.constData(), static_cast<size_t>(picture.size()));
     if (written) {
         std::filesystem::rename(partial, target, ec);
         if (ec)
-            written = platform::Status::failure("cannot write " + file + ": " + ec.message());
+            written = Status::failure("cannot write " + file + ": " + ec.message());
     }
     lock->unlock();
     if (!written) {
         std::filesystem::remove(partial, ec);
         logGrabber(written.message());
-        return {};
+        return written;
     }
     platform::sendMessage(module_.GetKadrixHandle(), CaptureFinished);
     logGrabber("captured " + file);
@@ -257,6 +289,42 @@ void WorkstationWindow::dock(KxHwnd window, int position) {
     }
     area->layout()->invalidate();  // the layout, not the plug-in, decides where it sits
     plugin->show();
+}
+
+std::filesystem::path WorkstationWindow::databaseFile() const {
+    return site_.config().databaseFile;
+}
+
+platform::Status WorkstationWindow::openExamination(int applyNo) {
+    for (size_t row = 0; row < applyNos_.size(); ++row)
+        if (applyNos_[row] == applyNo) {
+            selectPatient(static_cast<int>(row));
+            return {};
+        }
+    return platform::Status::failure("examination " + std::to_string(applyNo) +
+                                     " is not on today's worklist");
+}
+
+platform::Status WorkstationWindow::selectRow(int row) {
+    if (row < 0 || row >= patientCount())
+        return platform::Status::failure("no patient " + std::to_string(row));
+    selectPatient(row);
+    return {};
+}
+
+platform::Status WorkstationWindow::changeSetting(const std::string& key,
+                                                  const std::string& value) {
+    return changeModuleSetting(*site_.database(), site_.config().sysCode, key, value);
+}
+
+platform::Status WorkstationWindow::changeSwitch(const std::string& section, const std::string& key,
+                                                 const std::string& value) {
+    return switches_.set(section, key, value);
+}
+
+void WorkstationWindow::reloadModule() {
+    stopModule();
+    startModule();
 }
 
 void WorkstationWindow::logGrabber(const std::string& line) {

@@ -3,8 +3,10 @@
 //   kadrix-workstation [--site FOLDER] [--script FILE] [--fresh]
 //
 // The site folder holds the clinic database, the archive and the configuration; it is made with
-// today's demo patients on first start. Without a display the program runs offscreen and answers
-// every question with its default; with --script it runs the script, then quits.
+// today's demo patients and the image manager's settings at their defaults on first start.
+// Without a display the program runs offscreen and answers every question with its default;
+// with --script it runs the script (WorkstationScript.h), then quits: status 0 when every
+// command passed, 1 with "line N (verb): why" on standard error when one failed.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -15,6 +17,7 @@
 #include <memory>
 
 #include "ClinicalModule.h"
+#include "ModuleSettingKeys.h"
 #include "WorkstationScript.h"
 #include "WorkstationWindow.h"
 #include "kadrix/platform/modal_seam.h"
@@ -54,8 +57,22 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const Options options = parse(app.arguments());
     const bool scripted = !options.script.empty();
-    if (headless || scripted)
+    if (headless && !scripted)
         platform::setModalHandler(std::make_shared<platform::ScriptedModalHandler>());
+    std::vector<workstation::ScriptCommand> commands;
+    if (scripted) {
+        QFile file(QString::fromStdString(options.script));
+        if (!file.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "kadrix-workstation: cannot read %s\n", options.script.c_str());
+            return 1;
+        }
+        auto parsed = workstation::parseScript(file.readAll().toStdString());
+        if (!parsed) {
+            std::fprintf(stderr, "kadrix-workstation: %s\n", parsed.message().c_str());
+            return 1;
+        }
+        commands = std::move(parsed).value();
+    }
 
     std::error_code ec;
     // Only a site is started anew: a folder that holds a site's configuration, or nothing.
@@ -76,6 +93,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kadrix-workstation: %s\n", site.message().c_str());
         return 1;
     }
+    // A new site is configured as if its operator had once confirmed the settings dialog.
+    if (firstStart)
+        if (platform::Status seeded =
+                workstation::seedModuleSettings(*(*site)->database(), (*site)->config().sysCode);
+            !seeded) {
+            std::fprintf(stderr, "kadrix-workstation: %s\n", seeded.message().c_str());
+            return 1;
+        }
     workstation::ClinicalModule module;
     if (platform::Status loaded = module.load(); !loaded) {
         std::fprintf(stderr, "kadrix-workstation: %s\n", loaded.message().c_str());
@@ -85,25 +110,22 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         workstation::WorkstationWindow window(**site, module);
+        // A scripted run answers from the start: the plug-in may ask while it is created.
+        std::unique_ptr<workstation::ScriptRunner> runner;
+        if (scripted) {
+            // The script's windows come and go; the run ends with the script.
+            QApplication::setQuitOnLastWindowClosed(false);
+            runner = std::make_unique<workstation::ScriptRunner>(
+                std::move(commands), window, [](int code) { QCoreApplication::exit(code); });
+            runner->setInputFolder(fs::absolute(options.script).parent_path());
+        }
         window.show();
         window.startModule();
-        if (scripted) {
-            QFile file(QString::fromStdString(options.script));
-            if (!file.open(QIODevice::ReadOnly)) {
-                std::fprintf(stderr, "kadrix-workstation: cannot read %s\n",
-                             options.script.c_str());
-                return 1;
-            }
-            auto commands = workstation::parseScript(file.readAll().toStdString());
-            const platform::Status ran =
-                commands ? workstation::runScript(*commands, window) : commands.status();
-            if (!ran) {
-                std::fprintf(stderr, "kadrix-workstation: %s\n", ran.message().c_str());
-                status = 1;
-            }
-        } else {
-            status = app.exec();
-        }
+        if (runner)
+            runner->start();
+        status = app.exec();
+        if (runner && !runner->failure().empty())
+            std::fprintf(stderr, "kadrix-workstation: %s\n", runner->failure().c_str());
         window.stopModule();
     }
     return status;

@@ -24,8 +24,10 @@ struct ModalQuestion {
         ConfirmEx,
         ChooseFolder,
         OpenFile,
+        OpenFiles,  // several files at once
         SaveFile,
         ChooseColor,
+        Text,  // one line of text (a length, a folder's name); `initial` is offered
         Window
     };
     Kind kind = Kind::Information;
@@ -37,12 +39,15 @@ struct ModalQuestion {
 };
 
 // Answers: message boxes give `code` (Confirm: 1 yes, 0 no; ConfirmEx: 6 yes, 7 no, 2 cancel);
-// choosers give `accepted` with `text` (a path) or `color`; a modal window gives its result code.
+// choosers give `accepted` with `text` (a path, or the text typed) or `color`; the chooser of
+// several files gives every path in `paths` and the first in `text`; a modal window gives its
+// result code.
 struct ModalAnswer {
     int code = 0;
     bool accepted = false;
     std::string text;
     uint32_t color = 0;
+    std::vector<std::string> paths;
 };
 
 class KX_PLATFORM_API ModalHandler {
@@ -74,8 +79,8 @@ class KX_PLATFORM_API ScriptedModalHandler : public ModalHandler {
         ModalAnswer answer;
     };
     void push(ModalAnswer answer);
-    void pushCode(int code) { push(ModalAnswer{code, code != 0, {}, 0}); }
-    void pushPath(std::string path) { push(ModalAnswer{1, true, std::move(path), 0}); }
+    void pushCode(int code) { push(ModalAnswer{code, code != 0, {}, 0, {}}); }
+    void pushPath(std::string path) { push(ModalAnswer{1, true, std::move(path), 0, {}}); }
     ModalAnswer answer(const ModalQuestion& question) override;
     std::vector<Exchange> asked() const;
     std::vector<std::string> texts() const;
