@@ -373,7 +373,17 @@ Result<std::optional<BmpFile>> decodeFirstFrame(DcmDataset& dataset, E_TransferS
 
     std::vector<uint8_t> joined;
     std::optional<JpegFrame> frame;
-    if (jpeg) {
+    std::span<const uint8_t> rle;
+    if (!jpeg) {
+        // One fragment per frame; the first follows the offset table. Its header is checked
+        // before the frame's buffer is made: a small damaged file must not cost a huge one.
+        if (sequence->card() >= 2)
+            rle = fragment(*sequence, 1);
+        Status checked = checkRleFrame(rle, layout.rows, layout.columns, layout.samples,
+                                       static_cast<int>(layout.bytesPerSample()));
+        if (!checked)
+            return checked;
+    } else {
         const std::span<const uint8_t> stream = firstJpegFrame(*sequence, layout, joined);
         if (stream.empty())
             return Status::failure("the DICOM picture's JPEG frame is empty");
@@ -400,11 +410,8 @@ Result<std::optional<BmpFile>> decodeFirstFrame(DcmDataset& dataset, E_TransferS
             return done.status();
         decoded = *done;
     } else {
-        // One fragment per frame; the first follows the offset table.
-        const std::span<const uint8_t> first =
-            sequence->card() >= 2 ? fragment(*sequence, 1) : std::span<const uint8_t>();
         Status done =
-            decodeRleFrame(first, layout.rows, layout.columns, layout.samples,
+            decodeRleFrame(rle, layout.rows, layout.columns, layout.samples,
                            static_cast<int>(layout.bytesPerSample()), layout.planar == 1, out);
         if (!done)
             return done;

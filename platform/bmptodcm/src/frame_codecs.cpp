@@ -251,27 +251,62 @@ Status unpackSegment(std::span<const uint8_t> in, std::span<uint8_t> out) {
 
 }  // namespace
 
-Status decodeRleFrame(std::span<const uint8_t> fragment, int rows, int columns, int samplesPerPixel,
-                      int bytesPerSample, bool byPlane, uint8_t* out) {
+namespace {
+
+// The segment offsets of a checked RLE header, the fragment's end after the last.
+struct RleSegments {
+    uint32_t count = 0;
+    uint32_t offsets[16] = {};
+};
+
+Result<RleSegments> readRleHeader(std::span<const uint8_t> fragment, size_t pixels,
+                                  int samplesPerPixel, int bytesPerSample) {
     constexpr size_t HeaderSize = 64;
     if (fragment.size() < HeaderSize)
         return Status::failure("the RLE fragment is shorter than its header");
-    const uint32_t segments = readLittleEndian32(fragment.data());
+    RleSegments s;
+    s.count = readLittleEndian32(fragment.data());
     const uint32_t expected = static_cast<uint32_t>(samplesPerPixel * bytesPerSample);
-    if (segments < 1 || segments > 15 || segments != expected) {
-        return Status::failure("the RLE header announces " + std::to_string(segments) +
+    if (s.count < 1 || s.count > 15 || s.count != expected) {
+        return Status::failure("the RLE header announces " + std::to_string(s.count) +
                                " segments where the picture needs " + std::to_string(expected));
     }
-    uint32_t offsets[16];
-    for (uint32_t i = 0; i < segments; ++i) {
-        offsets[i] = readLittleEndian32(&fragment[4 + 4 * i]);
-        const uint32_t floor = i == 0 ? HeaderSize : offsets[i - 1];
-        if (offsets[i] < floor || offsets[i] > fragment.size())
+    for (uint32_t i = 0; i < s.count; ++i) {
+        s.offsets[i] = readLittleEndian32(&fragment[4 + 4 * i]);
+        const uint32_t floor = i == 0 ? HeaderSize : s.offsets[i - 1];
+        if (s.offsets[i] < floor || s.offsets[i] > fragment.size())
             return Status::failure("an RLE segment offset lies outside its fragment");
     }
-    offsets[segments] = static_cast<uint32_t>(fragment.size());
+    s.offsets[s.count] = static_cast<uint32_t>(fragment.size());
+    // A run of two bytes makes at most 128: a shorter segment cannot fill the frame.
+    const size_t shortest = (pixels + 127) / 128 * 2;
+    for (uint32_t i = 0; i < s.count; ++i)
+        if (s.offsets[i + 1] - s.offsets[i] < shortest)
+            return Status::failure("an RLE segment is too short for the frame");
+    return s;
+}
 
-    const size_t pixels = static_cast<size_t>(rows) * static_cast<size_t>(columns);
+size_t pixelsOf(int rows, int columns) {
+    return static_cast<size_t>(rows) * static_cast<size_t>(columns);
+}
+
+}  // namespace
+
+Status checkRleFrame(std::span<const uint8_t> fragment, int rows, int columns, int samplesPerPixel,
+                     int bytesPerSample) {
+    return readRleHeader(fragment, pixelsOf(rows, columns), samplesPerPixel, bytesPerSample)
+        .status();
+}
+
+Status decodeRleFrame(std::span<const uint8_t> fragment, int rows, int columns, int samplesPerPixel,
+                      int bytesPerSample, bool byPlane, uint8_t* out) {
+    const size_t pixels = pixelsOf(rows, columns);
+    const Result<RleSegments> header =
+        readRleHeader(fragment, pixels, samplesPerPixel, bytesPerSample);
+    if (!header)
+        return header.status();
+    const uint32_t segments = header->count;
+    const uint32_t* offsets = header->offsets;
     std::vector<uint8_t> plane(pixels);
     for (uint32_t s = 0; s < segments; ++s) {
         Status unpacked =

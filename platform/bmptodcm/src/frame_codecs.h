@@ -42,6 +42,11 @@ enum class JpegColour {
 platform::Status decodeJpeg8(std::span<const uint8_t> stream, const JpegFrameHeader& header,
                              JpegColour colour, RowTarget target);
 
+// Checks one RLE frame's header against the picture before its buffer is made: the segment
+// count, offsets rising inside the fragment, and every segment long enough to fill the frame.
+platform::Status checkRleFrame(std::span<const uint8_t> fragment, int rows, int columns,
+                               int samplesPerPixel, int bytesPerSample);
+
 // Decodes one RLE frame (its 64-byte header and segments) into the little-endian samples of
 // `out`, which holds rows x columns x samples x bytesPerSample bytes: interleaved, or one plane
 // per sample when `byPlane`. Every segment must decode to exactly one byte per pixel.
