@@ -72,6 +72,19 @@ void makeBadFiles() {
     const int64_t thirdSize = bytes[third + 4] | bytes[third + 5] << 8 | bytes[third + 6] << 16;
     writeBytes(root / "cut3.avi", {bytes.begin(), bytes.begin() + third + 8 + thirdSize / 2});
     files["truncated-frame3"] = root / "cut3.avi";
+
+    // Frame 3's picture data overwritten with noise, its chunk and the rest of the file intact.
+    std::vector<uint8_t> scrambled = bytes;
+    for (int64_t i = third + 8 + thirdSize / 4; i < third + 8 + thirdSize * 3 / 4; ++i)
+        scrambled[i] = static_cast<uint8_t>(random());
+    writeBytes(root / "scrambled3.avi", scrambled);
+    files["scrambled-frame3"] = root / "scrambled3.avi";
+
+    // A whole header, then noise where the frames should be.
+    std::vector<uint8_t> noise(bytes.begin(), bytes.begin() + first);
+    for (int i = 0; i < 300000; ++i) noise.push_back(static_cast<uint8_t>(random()));
+    writeBytes(root / "noise.avi", noise);
+    files["noise-body"] = root / "noise.avi";
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ class MediaFiles : public ::testing::Environment {
     // The pattern video of an encoding (see encodings()).
     static fs::path video(const std::string& encodingName);
     // Broken files: "missing", "empty", "garbage", "audio-only", "unknown-codec",
-    // "truncated-header" (no frame whole), "truncated-frame3" (cut inside frame 3).
+    // "truncated-header" (no frame whole), "truncated-frame3" (cut inside frame 3),
+    // "scrambled-frame3" (noise inside frame 3's data), "noise-body" (a header, then noise).
     static fs::path bad(const std::string& name);
 };
 

@@ -50,6 +50,8 @@ TEST(VideoFrameBadInput, FailsWithItsKindAndAnEmptyBitmap) {
         {"truncated-header", 0, VideoFailure::Damaged},
         {"truncated-frame3", 3, VideoFailure::Damaged},
         {"truncated-frame3", 10, VideoFailure::Damaged},
+        {"scrambled-frame3", 3, VideoFailure::Damaged},
+        {"noise-body", 0, VideoFailure::Damaged},
     };
     for (const Case& c : cases) {
         const platform::VideoFrame frame = readVideoFrame(MediaFiles::bad(c.file), c.index);
@@ -57,10 +59,14 @@ TEST(VideoFrameBadInput, FailsWithItsKindAndAnEmptyBitmap) {
         EXPECT_FALSE(frame.status.message().empty()) << c.file;
         EXPECT_TRUE(frame.bitmap.isEmpty()) << c.file;
     }
-    // The frames before the cut are still there.
-    const platform::VideoFrame whole = readVideoFrame(MediaFiles::bad("truncated-frame3"), 2);
-    ASSERT_TRUE(whole.ok()) << whole.status.message();
-    EXPECT_EQ(patternNumber(whole.bitmap), 2);
+    // The frames around the damage are still there.
+    for (const auto& [file, index] :
+         {std::pair{"truncated-frame3", 2}, std::pair{"scrambled-frame3", 2},
+          std::pair{"scrambled-frame3", 4}}) {
+        const platform::VideoFrame whole = readVideoFrame(MediaFiles::bad(file), index);
+        ASSERT_TRUE(whole.ok()) << file << ": " << whole.status.message();
+        EXPECT_EQ(patternNumber(whole.bitmap), index) << file;
+    }
 }
 
 }  // namespace

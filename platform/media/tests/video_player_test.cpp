@@ -217,6 +217,7 @@ TEST_F(VideoPlayerTest, BadFilesAreRefusedAndLeaveThePlayerClosed) {
         {"audio-only", VideoFailure::NoVideoStream},
         {"unknown-codec", VideoFailure::UnsupportedCodec},
         {"truncated-header", VideoFailure::Damaged},
+        {"noise-body", VideoFailure::Damaged},
     };
     for (const Case& c : cases) {
         openVideo();  // a bad file replaces an open one
@@ -242,6 +243,18 @@ TEST_F(VideoPlayerTest, TruncatedFilePlaysToWhereItsDataEnds) {
     EXPECT_GE(player.duration(), 3 * FrameLength);
     EXPECT_LE(player.duration(), 4 * FrameLength);
     EXPECT_EQ(player.position(), player.duration());
+}
+
+// A damaged frame in the middle neither stops playback nor shifts the frames after it.
+TEST_F(VideoPlayerTest, PlaysOnOverADamagedFrame) {
+    ASSERT_TRUE(player.open(MediaFiles::bad("scrambled-frame3")));
+    ASSERT_TRUE(player.play());
+    const std::vector<int> shown = playFor(2500ms);
+    EXPECT_EQ(player.state(), State::Ended);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.back(), FrameCount - 1);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 10), 1);
+    EXPECT_EQ(player.playbackError(), "");
 }
 
 TEST_F(VideoPlayerTest, RefusesRatesOutsideItsRange) {
