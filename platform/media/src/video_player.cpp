@@ -226,12 +226,25 @@ struct VideoPlayer::Impl {
 
     void run() {
         std::unique_lock lock(mutex);
-        while (!quit) {
-            if (!seekTarget && (decoderAtEnd || queue.size() >= QueueLength)) {
-                workerWake.wait(lock);
-                continue;
+        for (;;) {
+            try {
+                while (!quit) {
+                    if (!seekTarget && (decoderAtEnd || queue.size() >= QueueLength)) {
+                        workerWake.wait(lock);
+                        continue;
+                    }
+                    decodeOne(lock);
+                }
+                return;
+            } catch (const std::exception& e) {
+                // Nothing may leave the thread: playback ends with the reason, a seek retries.
+                if (!lock.owns_lock())
+                    lock.lock();
+                decoderAtEnd = true;
+                failure = std::string("the video cannot be played on: ") + e.what();
+                knownEnd = queue.empty() ? shownTime.end() : queue.back().time.end();
+                frameQueued.notify_all();
             }
-            decodeOne(lock);
         }
     }
 };

@@ -37,6 +37,7 @@ const std::vector<Encoding>& encodings() {
     static const std::vector<Encoding> all = {
         {"MjpegAvi", {"-c:v", "mjpeg", "-q:v", "2", "-pix_fmt", "yuvj422p"}, ".avi"},
         {"Mpeg4Avi", {"-c:v", "mpeg4", "-q:v", "2", "-bf", "2", "-g", "12"}, ".avi"},
+        {"H264Avi", {"-c:v", "libx264", "-bf", "2", "-g", "12", "-pix_fmt", "yuv420p"}, ".avi"},
         {"Mpeg2Ps",
          {"-c:v", "mpeg2video", "-q:v", "2", "-bf", "2", "-g", "12", "-f", "vob"},
          ".mpg"},

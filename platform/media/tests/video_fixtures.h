@@ -24,7 +24,8 @@ struct Encoding {
     std::vector<std::string> codecArgs;
     std::string extension;
 };
-// MJPEG and MPEG-4 (with B-frames) in AVI, MPEG-2 (with B-frames) in a program stream.
+// MJPEG, MPEG-4 and H.264 (both with B-frames) in AVI, MPEG-2 (with B-frames) in a program
+// stream.
 const std::vector<Encoding>& encodings();
 
 platform::Bitmap patternFrame(int number);
