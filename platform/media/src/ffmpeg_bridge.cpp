@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -71,6 +72,14 @@ AVPixelFormat plainFormat(AVPixelFormat format, bool& fullRange) {
         default:
             return format;
     }
+}
+
+// FFmpeg writes every oddity of damaged data to stderr; our failures come back as values with
+// their reason, so the host's output is kept clean. FFmpeg's log level is process-wide, and this
+// library is the process's one user of FFmpeg.
+void quietenLog() {
+    static std::once_flag once;
+    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
 }
 
 }  // namespace
@@ -302,6 +311,7 @@ VideoSource::~VideoSource() = default;
 
 std::unique_ptr<VideoSource> VideoSource::open(const fs::path& file, bool strict,
                                                VideoStatus& status) {
+    quietenLog();
     std::error_code error;
     const auto size = fs::file_size(file, error);
     if (error || !fs::is_regular_file(file, error)) {
