@@ -477,14 +477,13 @@ Step VideoSource::showAt(int64_t time, std::string& reason, bool skipLate) {
         if (sought != Step::Frame)
             return sought;
     }
-    // Frames whose successor is on screen by `time` are passed over.
-    while (s.current.start < time) {
+    // A frame still on screen at `time` is the one; one that has left it gives way to its
+    // successor when that starts by then (frames missing in between leave it on screen).
+    while (s.current.end() <= time) {
         if (!s.hasLookahead) {
             const Step step = s.decodeNext(reason, skipLate ? time : INT64_MIN);
-            if (step == Step::Failed)
-                return Step::Failed;
-            if (step == Step::End)
-                return time < s.current.end() ? Step::Frame : Step::End;
+            if (step != Step::Frame)
+                return step;
         }
         if (s.lookaheadTime.start > time)
             break;
