@@ -1,7 +1,8 @@
 // A video player without a display: it decodes the file's first video stream on a thread of its
 // own, a few frames ahead, and presents them on a clock scaled by the playback rate. The caller
 // (the user-interface thread) calls advance() from a timer to take the frame that is due and
-// currentFrame() to draw it; nextFrameIn() says when the next one is due.
+// currentFrame() to draw it; nextFrameIn() says when the next one is due. Damaged frames are
+// shown as far as they decode; a file cut short plays as far as its data goes.
 //
 // Every member may be called from any thread and in any state; a closed player answers with
 // empty values and refuses with InvalidArgument. Failures are values, never exceptions.
