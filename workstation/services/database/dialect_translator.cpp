@@ -20,7 +20,7 @@ const std::string_view RefusedWords[] = {
     "Create", "Drop",    "Alter",  "Truncate", "Declare", "Begin",     "Commit",  "Rollback",
     "Attach", "Detach",  "Pragma", "Vacuum",   "Reindex", "Analyze",   "Use",     "Grant",
     "Revoke", "Deny",    "Go",     "Merge",    "Print",   "Raiserror", "Waitfor", "Dbcc",
-    "Backup", "Restore", "Kill",   "Shutdown", "Bulk"};
+    "Backup", "Restore", "Kill",   "Shutdown", "Bulk",    "With"};
 
 bool isOneOf(const Token& t, const auto& words) {
     return std::any_of(std::begin(words), std::end(words),
@@ -42,11 +42,31 @@ struct RawStatement {
     std::string source;
 };
 
-std::string describeSource(int index, std::string_view source) {
-    std::string quoted(source.substr(0, MaxQuotedSource));
-    if (source.size() > MaxQuotedSource)
+// The start of a statement for a message: cut at a character's boundary, bytes that are not
+// text shown as '?', so the message itself is always text the caller can show.
+std::string quoteSource(std::string_view source) {
+    std::string quoted;
+    size_t i = 0;
+    while (i < source.size() && i < MaxQuotedSource) {
+        if (invalidTextAt(source.substr(i, 4)) == 0) {
+            quoted += '?';
+            ++i;
+            continue;
+        }
+        const auto lead = static_cast<unsigned char>(source[i]);
+        const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (i + length > MaxQuotedSource)
+            break;
+        quoted += source.substr(i, length);
+        i += length;
+    }
+    if (i < source.size())
         quoted += "...";
-    return "statement " + std::to_string(index) + " (" + quoted + ")";
+    return quoted;
+}
+
+std::string describeSource(int index, std::string_view source) {
+    return "statement " + std::to_string(index) + " (" + quoteSource(source) + ")";
 }
 
 Status statementFailure(int index, std::string_view source, const std::string& why) {
@@ -55,11 +75,13 @@ Status statementFailure(int index, std::string_view source, const std::string& w
 
 // Where the batch breaks into statements: at a statement keyword outside parentheses, or at a
 // semicolon. A Select continues the statement after Union/Except/Intersect and as the source
-// of an Insert that has no Values.
+// of an Insert that has no Values. Nesting (parentheses, Case ... End) deeper than MaxNesting
+// fails here, so the translation that follows recurses only that deep.
 Result<std::vector<RawStatement>> split(std::string_view batch, std::vector<Token> tokens) {
     std::vector<RawStatement> out;
     std::vector<Token> current;
     int depth = 0;
+    int caseDepth = 0;
     bool insertWithoutValues = false;
     bool insertSourceSeen = false;
     auto close = [&]() {
@@ -70,6 +92,7 @@ Result<std::vector<RawStatement>> split(std::string_view batch, std::vector<Toke
             batch.substr(current.front().begin, current.back().end - current.front().begin));
         s.tokens = std::move(current);
         current.clear();
+        caseDepth = 0;
         out.push_back(std::move(s));
     };
     for (Token& t : tokens) {
@@ -98,6 +121,18 @@ Result<std::vector<RawStatement>> split(std::string_view batch, std::vector<Toke
             insertWithoutValues = false;
         if (t.isPunctuation("("))
             ++depth;
+        if (t.isWord("Case"))
+            ++caseDepth;
+        if (t.isWord("End") && caseDepth > 0)
+            --caseDepth;
+        if (depth + caseDepth > MaxNesting) {
+            current.push_back(t);
+            const size_t begin = current.front().begin;
+            return statementFailure(static_cast<int>(out.size() + 1),
+                                    batch.substr(begin, t.end - begin),
+                                    "nested deeper than " + std::to_string(MaxNesting) +
+                                        " levels (parentheses, convert, Case)");
+        }
         if (t.isPunctuation(")") && --depth < 0) {
             current.push_back(t);
             const size_t begin = current.front().begin;
@@ -119,7 +154,20 @@ Result<std::vector<RawStatement>> split(std::string_view batch, std::vector<Toke
 
 class Translator {
   public:
-    explicit Translator(const std::vector<Token>& tokens) : tokens_(tokens) {}
+    // The parentheses are paired once up front, so finding a closing one costs nothing however
+    // long or deeply nested the statement is.
+    explicit Translator(const std::vector<Token>& tokens)
+        : tokens_(tokens), matching_(tokens.size(), tokens.size()) {
+        std::vector<size_t> open;
+        for (size_t i = 0; i < tokens_.size(); ++i) {
+            if (tokens_[i].isPunctuation("(")) {
+                open.push_back(i);
+            } else if (tokens_[i].isPunctuation(")") && !open.empty()) {
+                matching_[open.back()] = i;
+                open.pop_back();
+            }
+        }
+    }
 
     Status run(DialectStatement& out) {
         std::string sql;
@@ -137,17 +185,8 @@ class Translator {
         sql += text;
     }
 
-    // The closing parenthesis that matches the one at `open`.
-    size_t matching(size_t open) const {
-        int depth = 0;
-        for (size_t i = open; i < tokens_.size(); ++i) {
-            if (tokens_[i].isPunctuation("("))
-                ++depth;
-            if (tokens_[i].isPunctuation(")") && --depth == 0)
-                return i;
-        }
-        return tokens_.size();
-    }
+    // The closing parenthesis that matches the one at `open`, the token count when none does.
+    size_t matching(size_t open) const { return matching_[open]; }
 
     bool callFollows(size_t i) const {
         return i + 1 < tokens_.size() && tokens_[i + 1].isPunctuation("(");
@@ -190,6 +229,9 @@ class Translator {
     // the last token it consumed.
     Result<size_t> emitIdentifier(size_t i, size_t end, std::string& sql) {
         const Token& t = tokens_[i];
+        // The server's recursive common table expressions can run without end.
+        if (t.isWord("With"))
+            return Status::failure("common table expressions ('With') are not supported");
         if (callFollows(i)) {
             if (t.isWord("convert"))
                 return emitConvert(i, end, sql);
@@ -253,13 +295,11 @@ class Translator {
         if (p >= close || !tokens_[p].isPunctuation(","))
             return Status::failure("convert needs a type and a value separated by ','");
         const size_t valueBegin = p + 1;
-        int depth = 0;
+        // Only the value's own level is looked at; nested groups are stepped over whole.
         for (size_t k = valueBegin; k < close; ++k) {
             if (tokens_[k].isPunctuation("("))
-                ++depth;
-            if (tokens_[k].isPunctuation(")"))
-                --depth;
-            if (depth == 0 && tokens_[k].isPunctuation(","))
+                k = matching(k);
+            else if (tokens_[k].isPunctuation(","))
                 return Status::failure("convert with a style argument is not supported");
         }
         if (valueBegin >= close)
@@ -273,6 +313,7 @@ class Translator {
     }
 
     const std::vector<Token>& tokens_;
+    std::vector<size_t> matching_;
     std::vector<std::string> values_;
 };
 
@@ -328,13 +369,15 @@ std::string DialectStatement::describe() const {
 }
 
 Result<std::vector<DialectStatement>> translateBatch(std::string_view batch) {
+    if (batch.size() > MaxBatchBytes)
+        return Status::failure("cannot read the statements (" + quoteSource(batch) +
+                               "): " + std::to_string(batch.size()) +
+                               " bytes, more than a batch may have (" +
+                               std::to_string(MaxBatchBytes) + ")");
     auto tokens = tokenize(batch);
-    if (!tokens) {
-        std::string quoted(batch.substr(0, MaxQuotedSource));
-        if (batch.size() > MaxQuotedSource)
-            quoted += "...";
-        return Status::failure("cannot read the statements (" + quoted + "): " + tokens.message());
-    }
+    if (!tokens)
+        return Status::failure("cannot read the statements (" + quoteSource(batch) +
+                               "): " + tokens.message());
     auto raw = split(batch, std::move(tokens).value());
     if (!raw)
         return raw.status();

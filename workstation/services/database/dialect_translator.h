@@ -5,6 +5,7 @@
 // their arguments read as values.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,10 +37,19 @@ struct DialectStatement {
     std::string describe() const;
 };
 
-// Splits and translates a whole batch; nothing is run. Fails on text that does not read as
-// tokens, unbalanced parentheses, statements that are not Select, Insert, Delete, Update or
-// Exec, unsupported forms of the dialect's functions and malformed procedure arguments; the
-// message names the statement.
+// How deep parentheses and Case expressions may nest in a statement. The module's deepest
+// statement nests three levels; SQLite's parser gives up at a few dozen anyway.
+inline constexpr int MaxNesting = 32;
+
+// The longest batch read; the module's longest is a few hundred bytes.
+inline constexpr size_t MaxBatchBytes = 1 << 20;
+
+// Splits and translates a whole batch; nothing is run. Fails on a batch longer than
+// MaxBatchBytes, text that is not UTF-8 or does
+// not read as tokens, unbalanced parentheses, nesting deeper than MaxNesting, statements that
+// are not Select, Insert, Delete, Update or Exec, common table expressions ('With'),
+// unsupported forms of the dialect's functions and malformed procedure arguments; the message
+// names the statement.
 platform::Result<std::vector<DialectStatement>> translateBatch(std::string_view batch);
 
 }  // namespace kadrix::workstation::sql

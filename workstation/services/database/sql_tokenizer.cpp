@@ -1,6 +1,7 @@
 #include "sql_tokenizer.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace kadrix::workstation::sql {
 namespace {
@@ -46,6 +47,49 @@ Result<std::string> readQuoted(std::string_view text, size_t& pos, char quote, c
 
 }  // namespace
 
+size_t invalidTextAt(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned char c = p[i];
+        if (c == 0)
+            return i;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        // The lead byte gives the length and the range the first continuation byte may take,
+        // which rules out overlong forms, surrogates and values above U+10FFFF.
+        size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            if (c == 0xE0)
+                low = 0xA0;
+            if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            if (c == 0xF0)
+                low = 0x90;
+            if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return i;
+        }
+        if (i + length > n || p[i + 1] < low || p[i + 1] > high)
+            return i;
+        for (size_t k = 2; k < length; ++k)
+            if (p[i + k] < 0x80 || p[i + k] > 0xBF)
+                return i;
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
 bool equalsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
         return false;
@@ -61,6 +105,15 @@ bool Token::isWord(std::string_view word) const {
 }
 
 Result<std::vector<Token>> tokenize(std::string_view text) {
+    // A value must be text before it can be stored: bytes of another encoding would be kept as
+    // they are and come back as garbage (or not at all) to every reader.
+    if (const size_t bad = invalidTextAt(text); bad != std::string_view::npos) {
+        if (text[bad] == '\0')
+            return failAt(bad, "a NUL byte");
+        char byte[8];
+        std::snprintf(byte, sizeof byte, "0x%02X", static_cast<unsigned char>(text[bad]));
+        return failAt(bad, std::string("a byte that is not UTF-8 text (") + byte + ")");
+    }
     std::vector<Token> tokens;
     size_t pos = 0;
     bool space = false;

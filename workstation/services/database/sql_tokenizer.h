@@ -35,9 +35,14 @@ struct Token {
     bool isWord(std::string_view word) const;
 };
 
-// Fails on an unterminated string, caption or comment, a malformed number and characters the
-// dialect has no use for (variables, parameters, ...), naming the offset.
+// Fails on text that is not UTF-8 (or holds a NUL byte), an unterminated string, caption or
+// comment, a malformed number and characters the dialect has no use for (variables,
+// parameters, ...), naming the offset.
 platform::Result<std::vector<Token>> tokenize(std::string_view text);
+
+// The offset of the first byte that does not belong to well-formed UTF-8 (overlong forms,
+// surrogates and code points above U+10FFFF included) or is a NUL byte; npos for valid text.
+size_t invalidTextAt(std::string_view text);
 
 bool equalsNoCase(std::string_view a, std::string_view b);
 

@@ -20,27 +20,6 @@ void localNow(sqlite3_context* context, int, sqlite3_value**) {
     sqlite3_result_double(context, platform::currentDateTime());
 }
 
-// What a statement of a batch may do: read and change rows. Everything else (schema changes,
-// transactions, pragmas, attaching files) is refused even if it got past the dialect layer.
-int authorizeBatchStatement(void*, int action, const char* argument1, const char* argument2,
-                            const char*, const char*) {
-    switch (action) {
-        case SQLITE_SELECT:
-        case SQLITE_READ:
-        case SQLITE_INSERT:
-        case SQLITE_UPDATE:
-        case SQLITE_DELETE:
-        case SQLITE_RECURSIVE:
-            return SQLITE_OK;
-        case SQLITE_FUNCTION:
-            return argument2 && sqlite3_stricmp(argument2, "load_extension") == 0 ? SQLITE_DENY
-                                                                                  : SQLITE_OK;
-        default:
-            (void)argument1;
-            return SQLITE_DENY;
-    }
-}
-
 Result<Statement> prepare(sqlite3* db, const char* sql) {
     return Statement::prepare(db, sql);
 }
@@ -90,10 +69,15 @@ SqliteClinicDatabase::~SqliteClinicDatabase() {
 }
 
 Result<std::optional<DataPacket>> SqliteClinicDatabase::runBatch(std::string_view batch) {
+    if (transactionLost_)
+        return Status::failure(
+            "the transaction was rolled back after a statement failed; end it before running "
+            "more statements");
     auto statements = sql::translateBatch(batch);
     if (!statements)
         return statements.status();
 
+    sqlite::StatementGuard guard(db_, budget_, BusyTimeoutMs);
     // Everything is read, checked and compiled before the first statement runs, so a batch with
     // a malformed statement anywhere changes nothing.
     std::vector<PreparedStep> steps;
@@ -106,11 +90,13 @@ Result<std::optional<DataPacket>> SqliteClinicDatabase::runBatch(std::string_vie
                 return Status::failure(withContext(s.describe(), call.message()));
             step.call = std::move(call).value();
         } else {
-            sqlite3_set_authorizer(db_, authorizeBatchStatement, nullptr);
-            auto st = Statement::prepare(db_, s.sql);
-            sqlite3_set_authorizer(db_, nullptr, nullptr);
+            guard.startStatement();
+            auto st = [&] {
+                sqlite::Restricted restricted(guard);
+                return Statement::prepare(db_, s.sql);
+            }();
             if (!st)
-                return Status::failure(withContext(s.describe(), st.message()));
+                return Status::failure(withContext(s.describe(), guard.explain(st.message())));
             for (size_t i = 0; i < s.textValues.size(); ++i)
                 st.value().bind(static_cast<int>(i + 1), std::string_view(s.textValues[i]));
             step.statement = std::move(st).value();
@@ -118,6 +104,7 @@ Result<std::optional<DataPacket>> SqliteClinicDatabase::runBatch(std::string_vie
         steps.push_back(std::move(step));
     }
 
+    const bool inCallersTransaction = sqlite3_get_autocommit(db_) == 0;
     std::optional<DataPacket> last;
     for (PreparedStep& step : steps) {
         const bool readOnly = step.statement && sqlite3_stmt_readonly(step.statement->handle());
@@ -128,23 +115,35 @@ Result<std::optional<DataPacket>> SqliteClinicDatabase::runBatch(std::string_vie
                 return Status::failure(withContext(step.source->describe(), begun.message()));
             scope.emplace(std::move(begun).value());
         }
+        guard.startStatement();
+        Status ran;
         if (step.call) {
             auto rows = procedures::run(db_, *step.call);
-            if (!rows)
-                return Status::failure(withContext(step.source->describe(), rows.message()));
-            if (rows.value())
+            if (rows && rows.value())
                 last = std::move(rows.value());
-        } else if (sqlite3_column_count(step.statement->handle()) > 0) {
-            auto rows = sqlite::readPacket(*step.statement);
-            if (!rows)
-                return Status::failure(withContext(step.source->describe(), rows.message()));
-            last = std::move(rows).value();
-        } else if (Status s = step.statement->run(); !s) {
-            return Status::failure(withContext(step.source->describe(), s.message()));
+            ran = rows ? Status() : Status::failure(guard.explain(rows.message()));
+        } else {
+            sqlite::Restricted restricted(guard);
+            if (sqlite3_column_count(step.statement->handle()) > 0) {
+                auto rows = sqlite::readPacket(*step.statement, budget_.result);
+                if (rows)
+                    last = std::move(rows).value();
+                ran = rows ? Status() : Status::failure(guard.explain(rows.message()));
+            } else if (Status s = step.statement->run(); !s) {
+                ran = Status::failure(guard.explain(s.message()));
+            }
         }
-        if (scope)
-            if (Status s = scope->commit(); !s)
-                return Status::failure(withContext(step.source->describe(), s.message()));
+        if (ran && scope)
+            ran = scope->commit();
+        if (!ran) {
+            scope.reset();
+            std::string why = ran.message();
+            if (inCallersTransaction && sqlite3_get_autocommit(db_) != 0) {
+                transactionLost_ = true;
+                why += "; the whole transaction was rolled back";
+            }
+            return Status::failure(withContext(step.source->describe(), why));
+        }
     }
     return last;
 }
@@ -162,18 +161,27 @@ Status SqliteClinicDatabase::execSql(std::string_view batch) {
 }
 
 Status SqliteClinicDatabase::beginTransaction() {
-    if (sqlite3_get_autocommit(db_) == 0)
+    if (sqlite3_get_autocommit(db_) == 0 || transactionLost_)
         return Status::failure("a transaction is already open");
     return sqlite::execute(db_, "BEGIN IMMEDIATE");
 }
 
 Status SqliteClinicDatabase::commitTransaction() {
+    if (transactionLost_) {
+        transactionLost_ = false;
+        return Status::failure("the transaction was rolled back after a statement failed");
+    }
     if (sqlite3_get_autocommit(db_) != 0)
         return Status::failure("no transaction is open");
     return sqlite::execute(db_, "COMMIT");
 }
 
 Status SqliteClinicDatabase::rollbackTransaction() {
+    // Already undone: the caller's rollback only ends it.
+    if (transactionLost_) {
+        transactionLost_ = false;
+        return {};
+    }
     if (sqlite3_get_autocommit(db_) != 0)
         return Status::failure("no transaction is open");
     return sqlite::execute(db_, "ROLLBACK");

@@ -1,8 +1,10 @@
 // The clinic database in one SQLite file. Statement batches go through the dialect layer;
 // every statement of a batch is atomic on its own (a transaction, or a savepoint inside the
 // caller's transaction), and the whole batch is read and checked before its first statement
-// runs. One object is one connection, used from one thread at a time; programs sharing the
-// file wait for each other's write locks up to a busy timeout.
+// runs. Batches run under a StatementGuard: they change only the image module's tables, and
+// each statement has a budget of time, work and result size. One object is one connection, used
+// from one thread at a time; programs sharing the file wait for each other's write locks up to a
+// busy timeout.
 #pragma once
 
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <optional>
 
 #include "kadrix/workstation/clinic_database.h"
+#include "statement_guard.h"
 
 struct sqlite3;
 
@@ -47,12 +50,20 @@ class SqliteClinicDatabase final : public ClinicDatabase {
                                                            double firstDay,
                                                            double lastDay) override;
 
+    // The budget of the statements of later batches.
+    void setStatementBudget(const sqlite::StatementBudget& budget) { budget_ = budget; }
+
   private:
     explicit SqliteClinicDatabase(sqlite3* db) : db_(db) {}
     // Runs a batch; the rows of its last statement that yields rows.
     Result<std::optional<DataPacket>> runBatch(std::string_view batch);
 
     sqlite3* db_ = nullptr;
+    sqlite::StatementBudget budget_;
+    // SQLite rolls the whole transaction back when a statement that writes is stopped (or runs
+    // out of memory or disk). Until the caller ends its transaction, further batches are refused
+    // rather than run one by one outside it.
+    bool transactionLost_ = false;
 };
 
 }  // namespace kadrix::workstation

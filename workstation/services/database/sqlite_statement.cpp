@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "kadrix/platform/date_time.h"
@@ -234,42 +236,52 @@ FieldType typeOfValues(const std::vector<std::vector<Cell>>& rows, size_t column
     return anyReal ? FieldType::Double : FieldType::Integer;
 }
 
-std::string uniqueName(const std::vector<platform::PacketColumn>& columns,
+// Names compare without regard to ASCII case, as the dataset looks them up.
+std::string nameKey(std::string_view name) {
+    std::string key(name);
+    for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+// Gives each column a name no earlier column has; `taken` holds the keys of those names and
+// `next` the suffix to try next for each repeated name, so many equal names cost no search.
+std::string uniqueName(std::set<std::string>& taken, std::map<std::string, int>& next,
                        const std::string& name) {
-    auto taken = [&](const std::string& candidate) {
-        for (const auto& c : columns)
-            if (sqlite3_stricmp(c.name.c_str(), candidate.c_str()) == 0)
-                return true;
-        return false;
-    };
-    if (!taken(name))
+    std::string key = nameKey(name);
+    if (taken.insert(key).second)
         return name;
-    for (int n = 1;; ++n) {
-        std::string candidate = name + "_" + std::to_string(n);
-        if (!taken(candidate))
+    for (int& n = next[key];;) {
+        std::string candidate = name + "_" + std::to_string(++n);
+        if (taken.insert(nameKey(candidate)).second)
             return candidate;
     }
 }
 
 }  // namespace
 
-Result<DataPacket> readPacket(Statement& statement) {
+Result<DataPacket> readPacket(Statement& statement, const ResultLimits& limits) {
     sqlite3_stmt* st = statement.handle();
     const int count = sqlite3_column_count(st);
     DataPacket packet;
     std::vector<std::optional<FieldType>> declared;
+    std::set<std::string> taken;
+    std::map<std::string, int> next;
     for (int c = 0; c < count; ++c) {
         const char* name = sqlite3_column_name(st, c);
-        packet.columns.push_back({uniqueName(packet.columns, name ? name : ""), FieldType::Text});
+        packet.columns.push_back({uniqueName(taken, next, name ? name : ""), FieldType::Text});
         declared.push_back(declaredType(sqlite3_column_decltype(st, c)));
     }
     std::vector<std::vector<Cell>> rows;
+    size_t bytes = 0;
     while (true) {
         auto more = statement.step();
         if (!more)
             return more.status();
         if (!*more)
             break;
+        if (rows.size() == limits.rows)
+            return Status::failure("the result has more than " + std::to_string(limits.rows) +
+                                   " rows, the most a result may have");
         std::vector<Cell> row(static_cast<size_t>(count));
         for (int c = 0; c < count; ++c) {
             Cell& cell = row[static_cast<size_t>(c)];
@@ -278,7 +290,13 @@ Result<DataPacket> readPacket(Statement& statement) {
                 cell.integer = sqlite3_column_int64(st, c);
             if (cell.type == SQLITE_FLOAT)
                 cell.real = sqlite3_column_double(st, c);
-            if (cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB)
+            const bool isText = cell.type == SQLITE_TEXT || cell.type == SQLITE_BLOB;
+            const size_t size = isText ? static_cast<size_t>(sqlite3_column_bytes(st, c)) : 8;
+            if (size > limits.bytes - bytes)
+                return Status::failure("the result is larger than " + std::to_string(limits.bytes) +
+                                       " bytes, the most a result may have");
+            bytes += size;
+            if (isText)
                 cell.text = statement.text(c);
         }
         rows.push_back(std::move(row));

@@ -5,6 +5,7 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -79,10 +80,16 @@ class AtomicScope {
     bool savepoint_ = false;
 };
 
+// How much of a result is read before the read fails.
+struct ResultLimits {
+    size_t rows = SIZE_MAX;
+    size_t bytes = SIZE_MAX;  // text and blob bytes, 8 for every other value
+};
+
 // All rows of a statement as a data packet. Column types follow the declared types of the
 // columns; a column without one (an expression), or whose values don't fit its declaration,
 // takes the type of its values. Dates are days since 1899-12-30. Repeated column names get
-// "_1", "_2", ... so that every column can be found by name.
-Result<platform::DataPacket> readPacket(Statement& statement);
+// "_1", "_2", ... so that every column can be found by name. A result beyond the limits fails.
+Result<platform::DataPacket> readPacket(Statement& statement, const ResultLimits& limits = {});
 
 }  // namespace kadrix::workstation::sqlite

@@ -26,7 +26,7 @@ TEST_F(ClinicDatabaseFile, IsCreatedWithItsSchemaAndKeepsWhatWasStored) {
 }
 
 TEST_F(ClinicDatabaseFile, RefusesASchemaNewerThanItKnows) {
-    exec("Update Kx_SchemaVersion Set Version = 7");
+    hostExec("Update Kx_SchemaVersion Set Version = 7");
     db.reset();
     auto opened = openClinicDatabase(file());
     ASSERT_FALSE(opened.ok());
@@ -137,7 +137,7 @@ TEST_F(SerialNumbers, FollowEachOtherPerCounter) {
     EXPECT_EQ(db->nextSerial("ApplyNo", 1).value(), 1);
     for (int32_t count : {0, -1}) EXPECT_FALSE(db->nextSerial("ImageUID", count).ok()) << count;
     EXPECT_FALSE(db->nextSerial("", 1).ok());
-    exec("Update Kx_SerialCounter Set NextValue = 2147483647 Where Name = 'ApplyNo'");
+    hostExec("Update Kx_SerialCounter Set NextValue = 2147483647 Where Name = 'ApplyNo'");
     EXPECT_EQ(db->nextSerial("ApplyNo", 1).value(), 2147483647);
     EXPECT_FALSE(db->nextSerial("ApplyNo", 1).ok());
 }

@@ -41,7 +41,7 @@ class ClinicStatementsTest : public ClinicDatabaseTest {
         p.patName = "李四";
         p.sex = 2;
         ASSERT_TRUE(db->registerPatient(p).ok());
-        exec("Update RIS_List Set Modality = null Where ApplyNo = 502");
+        hostExec("Update RIS_List Set Modality = null Where ApplyNo = 502");
     }
 };
 

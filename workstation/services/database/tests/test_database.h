@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -85,6 +86,18 @@ class ClinicDatabaseTest : public ::testing::Test {
     void exec(std::string_view batch) {
         Status s = db->execSql(batch);
         EXPECT_TRUE(s.ok()) << s.message() << "\n  in: " << batch;
+    }
+
+    // SQL run on a connection of its own, as the host's own code writes what batches may not
+    // (registrations, counters, the schema version).
+    void hostExec(const std::string& sql) {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(file().c_str(), &raw), SQLITE_OK);
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(raw, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
+            << (message ? message : "") << "\n  in: " << sql;
+        sqlite3_free(message);
+        sqlite3_close(raw);
     }
 
     // Every row of every table, to show that a refused statement changed nothing.
