@@ -1,0 +1,1 @@
+Exec rsp_SaveImgSketchMap 501,9,10,20,30,40,255,"胃体",1,1

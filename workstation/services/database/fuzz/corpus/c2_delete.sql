@@ -1,0 +1,1 @@
+Exec Rsp_DoRisOnDelImage 501, 9, 1

@@ -1,0 +1,1 @@
+Exec rsp_GrabPrintImages 501,9,0,'0005'

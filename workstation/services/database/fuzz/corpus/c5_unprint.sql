@@ -1,0 +1,1 @@
+Delete from Ris_Result where ApplyNo=501 and ItemCode = 'Image' and ItemResult = convert(varchar(80),9 ) 

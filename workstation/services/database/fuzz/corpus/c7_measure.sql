@@ -1,0 +1,1 @@
+Insert Into Ris_ImageMeasureInfo(ImageID,EditTime,BeginPosX,BeginPosY,EndPosX,EndPosY,MeasureValue,iType,Memo) values (77,getdate(),0,0,100,0,12.5,1,'it''s 5mm')

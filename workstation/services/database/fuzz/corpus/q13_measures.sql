@@ -1,0 +1,1 @@
+Select SERIALNO,ImageId,EditTime,BeginPosX,BeginPosY,EndPosX,EndPosY,MeasureValue,iType,Memo from Ris_ImageMeasureInfo where ImageId = 77

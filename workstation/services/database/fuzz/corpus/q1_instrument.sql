@@ -1,0 +1,1 @@
+SELECT B.InstCode,B.InstName,A.TechNo,A.PatName,A.Age,A.AgeUnit,A.Sex FROM RIS_List A,Instrument B where A.ApplyNo=501 and A.ReportID = B.InstID

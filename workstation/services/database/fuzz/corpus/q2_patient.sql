@@ -1,0 +1,1 @@
+SELECT A.ReportID,InstCode, IsNull(Modality,'') Modality, TechNo,Birthday,HospNo,PatName,Age,AgeUnit,Birthday,  Case Sex when 1 then 'M' when 2  then 'F' end Sex  FROM RIS_List a ,Instrument b where a.ApplyNo=501 and A.ReportID = B.InstID 

@@ -1,0 +1,1 @@
+select ItemName from RIS_SpecialItemDic  where Parent in (select ItemID from RIS_SpecialItemDic  where Parent in (select ItemID from RIS_SpecialItemDic where ItemCode = 12) and ItemName = '图注' )

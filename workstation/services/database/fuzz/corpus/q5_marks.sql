@@ -1,0 +1,1 @@
+Select Upper(RTrim(ItemCode)) as ItemCode,Upper(Rtrim(ItemName)) as ItemName,RTrim(ItemResult) as ItemResult from ris_Result where ApplyNo=501 and (ItemName in ('PosX','PosY','PosXE','PosYE','PosColor','Caption','isShape')  or (ItemCode='Image'))

@@ -1,0 +1,1 @@
+select count(*) + 1 as nCount from Ris_Result where ApplyNo = 501 and ItemName = 'IsShape'
