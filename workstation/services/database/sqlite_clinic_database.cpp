@@ -134,7 +134,8 @@ Result<std::optional<DataPacket>> SqliteClinicDatabase::runBatch(std::string_vie
             }
         }
         if (ran && scope)
-            ran = scope->commit();
+            if (Status committed = scope->commit(); !committed)
+                ran = Status::failure(guard.explain(committed.message()));
         if (!ran) {
             scope.reset();
             std::string why = ran.message();

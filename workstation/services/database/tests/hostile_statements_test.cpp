@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "sql_tokenizer.h"
 #include "sqlite_clinic_database.h"
@@ -165,6 +166,23 @@ TEST_F(HostileStatementsTest, AWriteStoppedInsideATransactionLosesTheWholeTransa
     EXPECT_FALSE(db->commitTransaction().ok());
     EXPECT_EQ(everything(), before);
     exec(std::string(ResultRow) + "Values (503,'a','b','c')");
+}
+
+TEST_F(HostileStatementsTest, WaitingForAnotherProgramsLockIsNotPartOfTheBudget) {
+    sqlite::StatementBudget budget;
+    budget.time = std::chrono::milliseconds(50);
+    sqliteDb().setStatementBudget(budget);
+    auto other = open();
+    ASSERT_TRUE(other->beginTransaction().ok());
+    ASSERT_TRUE(other->execSql(std::string(ResultRow) + "Values (600,'a','b','c')").ok());
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        EXPECT_TRUE(other->commitTransaction().ok());
+    });
+    exec(std::string(ResultRow) + "Values (601,'a','b','c')");
+    release.join();
+    EXPECT_EQ(rows("Select ApplyNo From Ris_Result Where ApplyNo >= 600 Order By ApplyNo"),
+              (std::vector<std::string>{"600", "601"}));
 }
 
 TEST_F(HostileStatementsTest, NestingDeeperThanTheLimitFailsCleanly) {
