@@ -1,4 +1,5 @@
 #include "dialect_translator.h"
+#include "sql_tokenizer.h"
 
 #include <gtest/gtest.h>
 
@@ -134,12 +135,41 @@ TEST(DialectTranslator, RefusesUnknownSyntaxNamingTheStatement) {
         {"Select convert(int) From T", "convert needs a type and a value"},
         {"Select getdate(1)", "getdate() takes no arguments"},
         {"Select 'x", "cannot read the statements (Select 'x): unterminated text value"},
+        {"Select convert(varchar(8), convert(int, x, 1)) From T",
+         "convert with a style argument is not supported"},
+        {"Select (With c(x) As (Select 1) Select x From c)",
+         "common table expressions ('With') are not supported"},
+        {"Select ((((((((((((((((((((((((((((((((((1)))))))))))))))))))))))))))))))))",
+         "nested deeper than 32 levels"},
     };
     for (const Case& c : cases) {
         auto statements = translateBatch(c.batch);
         ASSERT_FALSE(statements.ok()) << c.batch;
         EXPECT_NE(statements.message().find(c.message), std::string::npos)
             << c.batch << "\n  " << statements.message();
+    }
+}
+
+TEST(DialectTranslator, MessagesQuoteTheStatementAsText) {
+    // A message quotes up to 160 bytes of a statement, which falls inside a character here.
+    std::string chinese;
+    for (int i = 0; i < 60; ++i) chinese += "胃";
+    struct Case {
+        std::string batch;
+        std::string quoted;
+    } cases[] = {
+        {"Select '" + chinese, "(Select '" + chinese.substr(0, 3 * 50) + "...)"},
+        {"Drop Table A Where x = '" + chinese + "'",
+         "Drop Table A Where x = '" + chinese.substr(0, 3 * 45) + "..."},
+        {"Select '\xff\xfe' From A",
+         "cannot read the statements (Select '?"
+         "?' From A)"},
+    };
+    for (const Case& c : cases) {
+        auto statements = translateBatch(c.batch);
+        ASSERT_FALSE(statements.ok()) << c.batch;
+        EXPECT_NE(statements.message().find(c.quoted), std::string::npos) << statements.message();
+        EXPECT_EQ(invalidTextAt(statements.message()), std::string::npos) << statements.message();
     }
 }
 
