@@ -5,6 +5,29 @@
 #include <exception>
 
 namespace kadrix::clinical {
+namespace {
+
+class BoundBurner : public BurnerEntries {
+  public:
+    int32_t GetDiscInfo(int32_t deviceIndex, int32_t discType, KxDiscInfo& info) override {
+        return clinical::GetDiscInfo(deviceIndex, discType, info);
+    }
+    int32_t Prepare(const KxBurnParameters& parameters) override {
+        return clinical::Prepare(parameters);
+    }
+    uint8_t Burn() override { return clinical::Burn(); }
+    bool offersProgress() const override { return DiscBurnOffersProgress(); }
+    void setProgress(std::function<void(int32_t, const std::string&)> progress) override {
+        SetBurnProgress(std::move(progress));
+    }
+};
+
+}  // namespace
+
+BurnerEntries& boundBurnerEntries() {
+    static BoundBurner entries;
+    return entries;
+}
 
 BackupBurn::BackupBurn(BurnerEntries& entries, std::vector<BurnDevice> devices, Alert alert)
     : entries_(entries),

@@ -34,6 +34,9 @@ class BurnerEntries {
     virtual void setProgress(std::function<void(int32_t percent, const std::string& phase)>) = 0;
 };
 
+// The entries of the library BindDiscBurn bound.
+BurnerEntries& boundBurnerEntries();
+
 class BackupBurn {
   public:
     using Alert = std::function<void(const std::string& text)>;
