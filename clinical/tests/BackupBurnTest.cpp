@@ -1,10 +1,14 @@
 #include "burn/BackupBurn.h"
 
+#include <QApplication>
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
 #include <stdexcept>
+
+#include "ui/BurnProgressWindow.h"
 
 namespace kadrix::clinical {
 namespace {
@@ -28,6 +32,7 @@ class FakeBurner : public BurnerEntries {
     std::vector<int32_t> reportDuringBurn;
     std::function<void(int32_t, const std::string&)> sink;
     int burns = 0;
+    std::function<void()> afterReport;
 
     int32_t GetDiscInfo(int32_t index, int32_t type, KxDiscInfo& info) override {
         if (missingGetDiscInfo)
@@ -50,9 +55,12 @@ class FakeBurner : public BurnerEntries {
         ++burns;
         if (missingBurn)
             throw std::runtime_error("无法在 DiscBurn.DLL 中定位输入点 ");
-        for (int32_t p : reportDuringBurn)
+        for (int32_t p : reportDuringBurn) {
             if (sink)
                 sink(p, "正在刻录");
+            if (afterReport)
+                afterReport();
+        }
         return burnResult;
     }
     bool offersProgress() const override { return progress; }
@@ -210,6 +218,29 @@ TEST(BurnBackupFolder, ProgressWhenTheLibraryOffersIt) {
 
     EXPECT_EQ(burnProgressText(45), "正在刻录 45%");
     EXPECT_EQ(burnProgressText(130), "正在刻录 100%");
+}
+
+std::vector<TfrmBurnProgress*> progressWindows() {
+    std::vector<TfrmBurnProgress*> found;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "frmBurnProgress" && w->isVisible())
+            found.push_back(static_cast<TfrmBurnProgress*>(w));
+    return found;
+}
+
+TEST(BurnProgressWindow, ShownWithThePercentDuringTheBurnOnly) {
+    BurnRun run;
+    run.burner.progress = true;
+    run.burner.reportDuringBurn = {0, 45, 100};
+    std::vector<QString> shown;
+    run.burner.afterReport = [&] {
+        const auto open = progressWindows();
+        ASSERT_EQ(open.size(), 1u);
+        shown.push_back(open[0]->text());
+    };
+    EXPECT_TRUE(burnWithProgressWindow(*run.burn, "/b/"));
+    EXPECT_EQ(shown, (std::vector<QString>{"正在刻录 0%", "正在刻录 45%", "正在刻录 100%"}));
+    EXPECT_TRUE(progressWindows().empty());
 }
 
 }  // namespace
