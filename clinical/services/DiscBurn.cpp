@@ -27,6 +27,11 @@ struct Binding {
     std::function<void(int32_t, const std::string&)> progress;
 };
 
+std::string& libraryName() {
+    static std::string name = LibraryName;
+    return name;
+}
+
 Binding& binding() {
     static Binding b;
     return b;
@@ -53,7 +58,11 @@ void forwardProgress(int32_t percent, const char* phase, void*) {
 }  // namespace
 
 bool BindDiscBurn() {
-    return BindDiscBurn(LibraryName);
+    return BindDiscBurn(libraryName());
+}
+
+void setDiscBurnLibraryName(const std::string& fileName) {
+    libraryName() = fileName.empty() ? LibraryName : fileName;
 }
 
 bool BindDiscBurn(const std::string& fileName) {

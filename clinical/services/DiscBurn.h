@@ -23,6 +23,9 @@ struct BurnDevice {
 bool BindDiscBurn();
 // The same with a library of another file name (tests bind partial libraries).
 bool BindDiscBurn(const std::string& fileName);
+// The file BindDiscBurn() loads, "DiscBurn.DLL" unless a test names another (an empty name puts
+// it back).
+void setDiscBurnLibraryName(const std::string& fileName);
 // Releases the library; false when nothing was loaded.
 bool UnbindDiscBurn();
 bool DiscBurnBound();
