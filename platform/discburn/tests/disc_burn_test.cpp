@@ -270,6 +270,8 @@ fi
 exit $rc
 )",
          KX_BURN_VERIFY_FAILED},
+        {"finds the image folder full", "ulimit -f 200\nexec " + real + " \"$@\"\n",
+         KX_BURN_WRITE_FAILED},
         {"claims success without writing", "echo 'Writing to x completed successfully.'\n",
          KX_BURN_VERIFY_FAILED},
     };
