@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "services/DiscBurn.h"
 #include "discburn/disc_burn_api.h"
+#include "services/DiscBurn.h"
 
 namespace kadrix::clinical {
 

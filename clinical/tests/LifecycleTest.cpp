@@ -10,11 +10,11 @@
 
 #include "ClinicalFixture.h"
 #include "kadrix/clinical/host_messages.h"
-#include "services/DiscBurn.h"
 #include "kadrix/platform/class_registry.h"
 #include "kadrix/platform/file_services.h"
 #include "kadrix/platform/library.h"
 #include "kadrix/platform/registry_store.h"
+#include "services/DiscBurn.h"
 
 #include <algorithm>
 #include <fstream>
