@@ -4,21 +4,33 @@
 #include <memory>
 #include <stdexcept>
 
+#include "discburn/disc_burn_api.h"
 #include "kadrix/platform/library.h"
 
 namespace kadrix::clinical {
 namespace {
 
 constexpr const char* LibraryName = "DiscBurn.DLL";
-constexpr size_t DeviceRecordSize = 620;
-constexpr int MaxDevices = 128;
 
+// A null entry is one the library lacks: calling it fails through `bound`.
 struct Binding {
     std::unique_ptr<platform::SharedLibrary> library;
-    void (*init)() = nullptr;
-    void (*uninit)() = nullptr;
-    void (*getBusDeviceInfo)(int32_t, void*) = nullptr;
+    KxInitDiscBurnFunction init = nullptr;
+    KxUninitDiscBurnFunction uninit = nullptr;
+    KxGetBusDeviceInfoFunction getBusDeviceInfo = nullptr;
+    KxGetDiscInfoFunction getDiscInfo = nullptr;
+    KxPrepareFunction prepare = nullptr;
+    KxBurnFunction burn = nullptr;
+    KxGetAPIVersionFunction getAPIVersion = nullptr;
+    // Optional: a library without it burns without reporting progress.
+    KxSetBurnProgressCallbackFunction setProgress = nullptr;
+    std::function<void(int32_t, const std::string&)> progress;
 };
+
+std::string& libraryName() {
+    static std::string name = LibraryName;
+    return name;
+}
 
 Binding& binding() {
     static Binding b;
@@ -26,29 +38,48 @@ Binding& binding() {
 }
 
 template <typename Fn>
-Fn* entryOrNull(const char* name) {
-    auto fn = binding().library->function<Fn>(name);
-    return fn ? *fn : nullptr;
+Fn entryOrNull(const char* name) {
+    return reinterpret_cast<Fn>(binding().library->entry(name));
 }
 
 template <typename Fn>
-Fn* bound(Fn* fn) {
+Fn bound(Fn fn) {
     if (!fn)
         throw std::runtime_error(std::string("无法在 ") + LibraryName + " 中定位输入点 ");
     return fn;
 }
 
+// Reports arrive on the burning thread, inside Burn.
+void forwardProgress(int32_t percent, const char* phase, void*) {
+    if (const auto& p = binding().progress)
+        p(percent, phase ? phase : "");
+}
+
 }  // namespace
 
 bool BindDiscBurn() {
-    auto loaded = platform::SharedLibrary::load(LibraryName);
+    return BindDiscBurn(libraryName());
+}
+
+void setDiscBurnLibraryName(const std::string& fileName) {
+    libraryName() = fileName.empty() ? LibraryName : fileName;
+}
+
+bool BindDiscBurn(const std::string& fileName) {
+    auto loaded = platform::SharedLibrary::load(fileName);
     if (!loaded)
         return false;
     Binding& b = binding();
+    b = Binding{};
     b.library = std::make_unique<platform::SharedLibrary>(std::move(loaded).value());
-    b.init = entryOrNull<void()>("InitDiscBurn");
-    b.uninit = entryOrNull<void()>("UninitDiscBurn");
-    b.getBusDeviceInfo = entryOrNull<void(int32_t, void*)>("GetBusDeviceInfo");
+    b.init = entryOrNull<KxInitDiscBurnFunction>("InitDiscBurn");
+    b.uninit = entryOrNull<KxUninitDiscBurnFunction>("UninitDiscBurn");
+    b.getBusDeviceInfo = entryOrNull<KxGetBusDeviceInfoFunction>("GetBusDeviceInfo");
+    b.getDiscInfo = entryOrNull<KxGetDiscInfoFunction>("GetDiscInfo");
+    b.prepare = entryOrNull<KxPrepareFunction>("Prepare");
+    b.burn = entryOrNull<KxBurnFunction>("Burn");
+    b.getAPIVersion = entryOrNull<KxGetAPIVersionFunction>("GetAPIVersion");
+    b.setProgress = entryOrNull<KxSetBurnProgressCallbackFunction>("SetBurnProgressCallback");
     return true;
 }
 
@@ -56,6 +87,8 @@ bool UnbindDiscBurn() {
     Binding& b = binding();
     if (!b.library)
         return false;
+    if (b.setProgress)
+        b.setProgress(nullptr, nullptr);
     b = Binding{};
     return true;
 }
@@ -73,27 +106,51 @@ void UninitDiscBurn() {
 
 std::vector<BurnDevice> GetBusDevices() {
     // A count followed by room for 128 records of 620 bytes.
-    std::vector<unsigned char> list(4 + DeviceRecordSize * MaxDevices, 0);
-    bound(binding().getBusDeviceInfo)(0, list.data());
-    int32_t count;
-    std::memcpy(&count, list.data(), 4);
+    auto list = std::make_unique<KxBurnDeviceList>();
+    std::memset(list.get(), 0, sizeof *list);
+    bound(binding().getBusDeviceInfo)(0, list.get());
     std::vector<BurnDevice> devices;
-    for (int32_t i = 0; i < count && i < MaxDevices; ++i) {
-        const unsigned char* r = list.data() + 4 + DeviceRecordSize * static_cast<size_t>(i);
+    for (int32_t i = 0; i < list->count && i < KX_DISCBURN_MAX_DEVICES; ++i) {
+        const KxBurnDevice& r = list->devices[i];
         BurnDevice d;
-        d.name.assign(reinterpret_cast<const char*>(r),
-                      strnlen(reinterpret_cast<const char*>(r), 64));
-        d.driveLetter = static_cast<char>(r[84]);
-        uint32_t n;
-        std::memcpy(&n, r + 352, 4);
-        for (uint32_t k = 0; k < n && k < 66; ++k) {
-            uint32_t v;
-            std::memcpy(&v, r + 356 + 4 * k, 4);
-            d.values.push_back(v);
-        }
+        d.name.assign(r.name, strnlen(r.name, sizeof r.name));
+        d.driveLetter = r.driveLetter;
+        for (uint32_t k = 0; k < r.valueCount && k < KX_DISCBURN_MAX_VALUES; ++k)
+            d.values.push_back(r.values[k]);
         devices.push_back(std::move(d));
     }
     return devices;
+}
+
+int32_t GetDiscInfo(int32_t deviceIndex, int32_t discType, KxDiscInfo& info) {
+    return bound(binding().getDiscInfo)(deviceIndex, discType, &info);
+}
+
+int32_t Prepare(const KxBurnParameters& parameters) {
+    return bound(binding().prepare)(parameters);
+}
+
+uint8_t Burn() {
+    return bound(binding().burn)();
+}
+
+int32_t GetAPIVersion() {
+    return bound(binding().getAPIVersion)();
+}
+
+bool DiscBurnOffersProgress() {
+    return binding().setProgress != nullptr;
+}
+
+void SetBurnProgress(std::function<void(int32_t percent, const std::string& phase)> progress) {
+    Binding& b = binding();
+    if (!b.setProgress)
+        return;
+    b.progress = std::move(progress);
+    if (b.progress)
+        b.setProgress(&forwardProgress, nullptr);
+    else
+        b.setProgress(nullptr, nullptr);
 }
 
 std::string driveEntry(const BurnDevice& device) {

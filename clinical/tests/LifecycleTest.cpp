@@ -14,6 +14,7 @@
 #include "kadrix/platform/file_services.h"
 #include "kadrix/platform/library.h"
 #include "kadrix/platform/registry_store.h"
+#include "services/DiscBurn.h"
 
 #include <algorithm>
 #include <fstream>
@@ -126,12 +127,24 @@ TEST_F(Lifecycle, AMissingArchiveServerIsReportedAtEachServiceInitialisation) {
 }
 
 TEST_F(Lifecycle, WithoutTheBurnerLibraryTheBurnEntriesAreOff) {
+    clinical::setDiscBurnLibraryName("NoSuchBurner.DLL");
     CreateKadrix(0);
+    clinical::setDiscBurnLibraryName("");
     EXPECT_FALSE(frmKadrix->burnerReady());
     EXPECT_FALSE(frmKadrix->burnAction()->isEnabled());
     EXPECT_FALSE(frmKadrix->cloneAction()->isEnabled());
     EXPECT_FALSE(frmKadrix->SettingsWindow->lblWarning->isHidden());
     EXPECT_TRUE(frmKadrix->SettingsWindow->cboDiscPath->isHidden());
+}
+
+TEST_F(Lifecycle, TheBurnerLibraryListsItsDrivesInTheSettings) {
+    CreateKadrix(0);
+    EXPECT_TRUE(frmKadrix->burnerReady());
+    const QComboBox* drives = frmKadrix->SettingsWindow->cboDiscPath;
+    ASSERT_GE(drives->count(), 1);
+    // The image drive comes after every optical drive.
+    EXPECT_TRUE(drives->itemText(drives->count() - 1).endsWith(":\\ (ISO image)"));
+    EXPECT_TRUE(frmKadrix->SettingsWindow->lblWarning->isHidden());
 }
 
 TEST_F(Lifecycle, FilmPicturesBesideTheProgram) {

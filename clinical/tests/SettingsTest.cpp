@@ -132,6 +132,7 @@ TEST_F(Settings, CancelRestoresTheControlsAndSavesNothing) {
     EXPECT_EQ(storedSetting("Images\\RIS", "FixWidth"), "180");
 }
 
+// The drive list holds at least the burner library's image drive, the first one selected.
 TEST_F(Settings, OkSavesEveryKeyWithItsConversions) {
     CreateKadrix(0);
     clinical::TfrmManagerSetting& dialog = *frmKadrix->SettingsWindow;
@@ -147,7 +148,7 @@ TEST_F(Settings, OkSavesEveryKeyWithItsConversions) {
         const char* stored;
     } cases[] = {{"AutoSave", "1"},   {"DefaultSave", "1"}, {"TimerAutoResfresh", "1"},
                  {"FixWidth", "150"}, {"ShowScale", "0.5"}, {"MovFileType", ".Avi|.mpg|"},
-                 {"CDWriter", "-1"},  {"UseFixWidth", "0"}};
+                 {"CDWriter", "0"},   {"UseFixWidth", "0"}};
     for (const Case& c : cases) EXPECT_EQ(storedSetting("Images\\RIS", c.key), c.stored) << c.key;
     EXPECT_EQ(frmKadrix->session.MovieTypes, ".Avi|.mpg|");
 }
