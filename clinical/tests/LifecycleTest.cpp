@@ -145,6 +145,10 @@ TEST_F(Lifecycle, TheBurnerLibraryListsItsDrivesInTheSettings) {
     // The image drive comes after every optical drive.
     EXPECT_TRUE(drives->itemText(drives->count() - 1).endsWith(":\\ (ISO image)"));
     EXPECT_TRUE(frmKadrix->SettingsWindow->lblWarning->isHidden());
+    // The stored drive is chosen for burning as the settings load.
+    ASSERT_NE(frmKadrix->backupBurn(), nullptr);
+    ASSERT_GE(drives->currentIndex(), 0);
+    EXPECT_TRUE(frmKadrix->backupBurn()->driveChosen(drives->currentIndex()));
 }
 
 TEST_F(Lifecycle, FilmPicturesBesideTheProgram) {

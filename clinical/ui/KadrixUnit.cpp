@@ -158,6 +158,7 @@ TfrmKadrix::~TfrmKadrix() {
             for (const auto& entry : fs::directory_iterator(scratch, ec))
                 if (entry.path().filename().string().rfind('.', 0) != 0)
                     fs::remove(entry.path(), ec);
+        backupBurn_.reset();
         if (burnerReady_) {
             UninitDiscBurn();
             UnbindDiscBurn();
@@ -267,8 +268,12 @@ void TfrmKadrix::bindBurner() {
         driveChanged(!session.driveText().empty());
         SettingsWindow->setBurnerAvailable(true);
         InitDiscBurn();
+        std::vector<BurnDevice> devices = GetBusDevices();
         std::vector<std::string> drives;
-        for (const BurnDevice& device : GetBusDevices()) drives.push_back(driveEntry(device));
+        for (const BurnDevice& device : devices) drives.push_back(driveEntry(device));
+        backupBurn_ =
+            std::make_unique<BackupBurn>(boundBurnerEntries(), std::move(devices),
+                                         [this](const std::string& text) { common->alert(text); });
         session.setDrives(std::move(drives));
         showSettingsInDialog();
         burnerReady_ = true;
@@ -386,6 +391,9 @@ void TfrmKadrix::alert(const std::string& text) {
 void TfrmKadrix::driveChanged(bool driveChosen) {
     for (QAction* entry : {NClone_, mnuBurnSavedImages_, mnuBurnSelectImages_})
         entry->setEnabled(driveChosen);
+    // The drive selected is chosen for burning, and stays chosen for the library's life.
+    if (backupBurn_ && SettingsWindow && SettingsWindow->cboDiscPath->currentIndex() >= 0)
+        backupBurn_->chooseDrive(SettingsWindow->cboDiscPath->currentIndex());
 }
 
 void TfrmKadrix::settingsCancelled() {

@@ -5,10 +5,12 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "burn/BackupBurn.h"
 #include "kadrix/platform/message_window.h"
 #include "kadrix/platform/timer.h"
 #include "pipeline/RefreshMode.h"
@@ -51,6 +53,8 @@ class TfrmKadrix : public QWidget, private SettingsDialogHost {
     const platform::Timer& refreshTimer() const { return refreshTimer_; }
     bool burnerReady() const { return burnerReady_; }
     QAction* burnAction() const { return mnuBurnSelectImages_; }
+    // The burn of the backup folder; null while no burner library is ready.
+    BackupBurn* backupBurn() const { return backupBurn_.get(); }
     QAction* cloneAction() const { return NClone_; }
     QAction* allImagesAction() const { return mnuAllImages_; }
     QLabel* captureTargetLabel() const { return lblTmpSavePath_; }
@@ -92,6 +96,7 @@ class TfrmKadrix : public QWidget, private SettingsDialogHost {
     platform::MessageWindow window_;
     platform::Timer refreshTimer_;
     bool burnerReady_ = false;
+    std::unique_ptr<BackupBurn> backupBurn_;
     RefreshMode lastRefreshMode_ = RefreshMode::AllLists;
     int displayStyle_ = 0;
 

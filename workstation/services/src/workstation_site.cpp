@@ -118,7 +118,11 @@ Status WorkstationSite::registerClasses() {
     if (Status s = registry.setValue(key, "", (archiveServerFolder() / "Ferrolink.dll").string());
         !s)
         return s;
-    return registry.setValue(key, "Factory", "KxCreateObject");
+    if (Status s = registry.setValue(key, "Factory", "KxCreateObject"); !s)
+        return s;
+    // The disc burner's image drive writes its ISO files into the site's discs/ folder.
+    return registry.setValue("HKEY_LOCAL_MACHINE\\Software\\Kadrix\\DiscBurn", "ImageFolder",
+                             (folder_ / "discs").string());
 }
 
 void WorkstationSite::setFrame(std::shared_ptr<HostFrame> frame) {
