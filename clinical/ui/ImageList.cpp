@@ -381,6 +381,8 @@ void TfrmImageList::zoomLoop(int index) {
         std::string resultFile;
         bool printed = print;
         zoom_->ShowZoomImage(picture, entry.ImageID, direction, resultFile, printed);
+        // A modal zoom window swallows the right-button release; the frame's own stands in
+        // for it and falls on no thumbnail, so nothing more happens here.
         return ThumbnailStrip::ZoomAnswer{direction, printed};
     });
     flush();

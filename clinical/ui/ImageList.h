@@ -51,7 +51,6 @@ inline constexpr uint32_t RemoveEntry = 2024;  // LParam: the index
 inline constexpr uint32_t Clear = 2025;
 inline constexpr uint32_t BoxChanged = 5025;
 inline constexpr uint32_t PrintMarkChanged = 3025;
-inline constexpr uint32_t RightButtonUp = 0x0205;
 }  // namespace list_message
 
 class TfrmImageList : public QWidget {
@@ -119,15 +118,14 @@ class TfrmImageList : public QWidget {
     // Caption, PosX, ..., and Present); invalid for a bad index or name.
     Q_INVOKABLE QVariant entryField(int index, const QString& field) const;
 
-    // Paints one cell as the strip says (used by the canvas).
-    void paintCell(class QPainter& painter, int index) const;
-
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     class Canvas;
 
+    // Paints one cell as the strip says.
+    void paintCell(class QPainter& painter, int index) const;
     // Sends what the strip raised, follows it with the pictures, and repaints.
     void flush();
     void send(uint32_t id, KxWParam wParam, KxLParam lParam);
