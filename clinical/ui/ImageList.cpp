@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "kadrix/clinical/host_messages.h"
 #include "kadrix/platform/file_services.h"
 #include "thumbnails/RecycleBin.h"
 
@@ -276,10 +277,11 @@ void TfrmImageList::flush() {
         for (const StripEvent& e : events) {
             switch (e.kind) {
                 case StripEvent::Kind::BoxChanged:
-                    send(list_message::BoxChanged, e.ticked ? 1 : 0, e.box == Box::Save ? 1 : 0);
+                    send(message::ThumbnailBoxChanged, e.ticked ? 1 : 0,
+                         e.box == Box::Save ? 1 : 0);
                     break;
                 case StripEvent::Kind::PrintMarkChanged:
-                    send(list_message::PrintMarkChanged,
+                    send(message::PrintMarkChanged,
                          reinterpret_cast<KxWParam>(strip_.slotEntry(e.slot)), 0);
                     break;
                 case StripEvent::Kind::Select:

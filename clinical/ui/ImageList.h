@@ -46,11 +46,10 @@ class ZoomWindowSeam {
                                std::string& resultFile, bool& print) = 0;
 };
 
+// What a list's window handle takes (5025 and 3025, which it sends, are in host_messages.h).
 namespace list_message {
 inline constexpr uint32_t RemoveEntry = 2024;  // LParam: the index
 inline constexpr uint32_t Clear = 2025;
-inline constexpr uint32_t BoxChanged = 5025;
-inline constexpr uint32_t PrintMarkChanged = 3025;
 }  // namespace list_message
 
 class TfrmImageList : public QWidget {

@@ -14,6 +14,7 @@
 #include <fstream>
 
 #include "event_loop.h"
+#include "kadrix/clinical/host_messages.h"
 #include "ui/ImageList.h"
 
 namespace kadrix::clinical {
@@ -32,7 +33,7 @@ class RecordingForm : public QWidget, public ImageListForm {
     };
     KxLResult imageListMessage(const platform::Message& m) override {
         Received r{m.id, m.wParam, m.lParam};
-        if (m.id == list_message::PrintMarkChanged) {
+        if (m.id == message::PrintMarkChanged) {
             const auto* entry = reinterpret_cast<const TImageItemInfo*>(m.wParam);
             r.w = 0;
             r.isPrint = entry->IsPrint;
