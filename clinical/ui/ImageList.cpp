@@ -455,10 +455,25 @@ QRect TfrmImageList::toWidget(QRect content) const {
     return QRect(canvas_->mapTo(this, content.topLeft()), content.size());
 }
 
-QRect TfrmImageList::cellRect(int index) const {
+QRect TfrmImageList::cellFrame(int index) const {
     if (index < 0 || index >= strip_.Count() || !strip_.cell(index).shown)
         return {};
     return toWidget(strip_.cell(index).cell);
+}
+
+QRect TfrmImageList::cellRect(int index) const {
+    if (index < 0 || index >= strip_.Count() || !strip_.cell(index).shown)
+        return {};
+    const QRect cell = strip_.cell(index).cell;
+    return toWidget(thumbnailRect(cell.size()).translated(cell.topLeft()));
+}
+
+void TfrmImageList::scrollToCell(int index) {
+    if (index < 0 || index >= strip_.Count() || !strip_.cell(index).shown)
+        return;
+    const QRect cell = strip_.cell(index).cell;
+    scroll_->ensureVisible(cell.center().x(), cell.center().y(), cell.width() / 2 + 1,
+                           cell.height() / 2 + 1);
 }
 
 QRect TfrmImageList::printBoxRect(int index) const {

@@ -110,7 +110,11 @@ class TfrmImageList : public QWidget {
 
     // ---- the cells as a script sees them, in this widget's coordinates
     Q_INVOKABLE int entryCount() const { return strip_.Count(); }
+    // The cell's thumbnail (its picture's place); empty for a cell not shown.
     Q_INVOKABLE QRect cellRect(int index) const;
+    // The whole cell.
+    QRect cellFrame(int index) const;
+    Q_INVOKABLE void scrollToCell(int index);
     Q_INVOKABLE QRect printBoxRect(int index) const;
     Q_INVOKABLE QRect saveBoxRect(int index) const;
     // A field of the entry by its name (FileName, IsPrint, IsSave, Saved, ImageID, PrintNo,

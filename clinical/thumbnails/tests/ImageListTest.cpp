@@ -100,9 +100,7 @@ class ImageListTest : public ::testing::Test {
     }
     // A point of the list in the cells' coordinates, where the mouse goes.
     QPoint at(QRect inList) { return cells->mapFrom(list, inList.center()); }
-    QPoint thumbnailOf(int index) {
-        return cells->mapFrom(list, list->cellRect(index).topLeft() + QPoint(30, 30));
-    }
+    QPoint thumbnailOf(int index) { return cells->mapFrom(list, list->cellRect(index).center()); }
 
     QTemporaryDir dir;
     RecordingForm form;
@@ -122,9 +120,10 @@ TEST_F(ImageListTest, NamesAndCellsAsTheScriptSeesThem) {
 
     fill(4);
     EXPECT_EQ(list->entryCount(), 4);
-    // 3 cells of 150 x 132 a row.
-    EXPECT_EQ(list->cellRect(0), QRect(1, 1, 150, 132));
-    EXPECT_EQ(list->cellRect(3), QRect(1, 134, 150, 132));
+    // 3 cells of 150 x 132 a row; the script's cell is the thumbnail's place.
+    EXPECT_EQ(list->cellFrame(0), QRect(1, 1, 150, 132));
+    EXPECT_EQ(list->cellFrame(3), QRect(1, 134, 150, 132));
+    EXPECT_EQ(list->cellRect(3), QRect(3, 136, 146, 108));
     EXPECT_EQ(list->printBoxRect(0), QRect(1 + 76, 1 + 112, 43, 17));
     EXPECT_EQ(list->saveBoxRect(0).topLeft(), QPoint(1 + 29, 1 + 112));
     EXPECT_EQ(list->cellRect(4), QRect());
@@ -216,7 +215,7 @@ TEST_F(ImageListTest, MessagesRemoveAndClear) {
     platform::sendMessage(list->handle(), list_message::RemoveEntry, 0, 1);
     ASSERT_EQ(list->Count(), 2);
     EXPECT_EQ(list->entryField(1, "FileName").toString(), dir.filePath("i2.jpg"));
-    EXPECT_EQ(list->cellRect(1), QRect(152, 1, 150, 132));                   // laid out again
+    EXPECT_EQ(list->cellFrame(1), QRect(152, 1, 150, 132));                  // laid out again
     platform::sendMessage(list->handle(), list_message::RemoveEntry, 0, 7);  // beyond: nothing
     EXPECT_EQ(list->Count(), 2);
     platform::sendMessage(list->handle(), list_message::Clear);
@@ -240,8 +239,8 @@ TEST_F(ImageListTest, CellsWithoutAPictureStillDraw) {
     // The video's print box is hidden; its cell has the film icon's place.
     EXPECT_EQ(list->printBoxRect(2), QRect());
     // The first cell shows its picture (green), the second none (white).
-    const QPoint first = list->cellRect(0).center() - QPoint(0, 10);
-    const QPoint second = list->cellRect(1).center() - QPoint(0, 10);
+    const QPoint first = list->cellRect(0).center();
+    const QPoint second = list->cellRect(1).center();
     EXPECT_GT(shot.pixelColor(first).green(), 60);
     EXPECT_LT(shot.pixelColor(first).red(), 60);
     EXPECT_EQ(shot.pixelColor(second), QColor(Qt::white));
@@ -250,6 +249,11 @@ TEST_F(ImageListTest, CellsWithoutAPictureStillDraw) {
 TEST_F(ImageListTest, TheWheelScrollsThirtyPixelsANotch) {
     fill(12);  // four rows of 133 in 300 pixels
     QScrollBar* bar = list->scrollImageList()->verticalScrollBar();
+    // The script brings a cell into view before it clicks.
+    list->scrollToCell(0);
+    EXPECT_TRUE(list->rect().contains(list->cellRect(0).center()));
+    list->scrollToCell(11);
+    EXPECT_TRUE(list->rect().contains(list->cellRect(11).center()));
     bar->setValue(100);
     QWidget* viewport = list->scrollImageList()->viewport();
     QWheelEvent wheel(QPointF(50, 50), viewport->mapToGlobal(QPointF(50, 50)), QPoint(),
