@@ -151,7 +151,7 @@ void Bmp2Jpeg(KxWideString bitmapFile, KxWideString jpegFile, int32_t quality) {
 }
 
 int32_t GetTempImageCount(void) {
-    return frmKadrix ? frmKadrix->mainList.unsavedCount() : 0;
+    return frmKadrix ? frmKadrix->frmImageList->CountUnsaved() : 0;
 }
 
 void GetNewImagFileName(KxWideString* result, KxWideString folder, KxWideString extension) {

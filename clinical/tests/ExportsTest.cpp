@@ -197,3 +197,16 @@ TEST_F(Exports, ExportsThatNeedTheWindowDoNothingWithoutIt) {
     SetAviFileName(wide("/pool/1.avi").handle());
     EXPECT_EQ(frmKadrix->session.CaptureFileName, "/pool/1.avi");
 }
+
+TEST_F(Exports, TempImageCountIsTheMainListsUnsavedEntries) {
+    CreateKadrix(0);
+    EXPECT_EQ(GetTempImageCount(), 0);
+    for (int saved : {0, 1, 0}) {
+        clinical::TImageItemInfo entry;
+        entry.FileName = "/pool/" + std::to_string(frmKadrix->frmImageList->Count()) + ".jpg";
+        entry.Saved = saved;
+        ASSERT_TRUE(frmKadrix->frmImageList->AddEntry(entry));
+    }
+    EXPECT_EQ(frmKadrix->frmImageList->objectName(), "frmImageList");
+    EXPECT_EQ(GetTempImageCount(), 2);
+}

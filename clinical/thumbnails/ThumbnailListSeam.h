@@ -1,6 +1,6 @@
-// The main thumbnail list as the main window configures and listens to it. The list itself
-// (entries, drawing, selection) comes with the thumbnail list frame; until then this holds
-// its configuration and its events.
+// The main thumbnail list as the main window configures it (from the settings) and the main
+// window's handlers of its events, which the host's start attaches; the list frame
+// (`TfrmImageList`) is set up from this and calls these.
 #pragma once
 
 #include <functional>
@@ -18,10 +18,6 @@ struct ThumbnailListSeam {
 
     std::function<void(const std::string& path)> OnSelect;
     std::function<void(int index)> OnItemDblClick;
-
-    // Entries whose saved state is "not saved".
-    int unsavedCount() const { return 0; }
-    void discardUnsaved() {}
 };
 
 }  // namespace kadrix::clinical

@@ -119,7 +119,16 @@ TfrmKadrix::TfrmKadrix() : QWidget(nullptr), window_(this) {
          {static_cast<QWidget*>(TbrImg_), static_cast<QWidget*>(sPnlStatus_),
           static_cast<QWidget*>(lblTmpSavePath_), static_cast<QWidget*>(pnlSketchMap_)})
         layout->addWidget(w);
-    layout->addStretch();
+    frmImageList = new TfrmImageList(this, "frmImageList");
+    layout->addWidget(frmImageList, 1);
+    frmImageList->SetOnSelect([this](TfrmImageList* list, int index) {
+        if (mainList.OnSelect && index >= 0 && index < list->Count())
+            reporting(common, [&] { mainList.OnSelect(list->strip().entry(index).FileName); });
+    });
+    frmImageList->SetOnItemDblClick([this](TfrmImageList*, int index) {
+        if (mainList.OnItemDblClick)
+            reporting(common, [&] { mainList.OnItemDblClick(index); });
+    });
     // The entries of the advanced menu that this window's set-up switches; the rest of the menu
     // comes with the window's actions.
     popmAdvance_ = new QMenu(this);
@@ -220,6 +229,15 @@ void TfrmKadrix::initialiseServices() {
     mainList.useFixedWidth = values.useFixWidth;
     mainList.sortByPrintNo = true;
     applyLayout(values);
+    configureMainList();
+}
+
+void TfrmKadrix::configureMainList() {
+    frmImageList->SetThumbWidth(mainList.thumbnailWidth);
+    frmImageList->SetScale(mainList.scale);
+    frmImageList->SetUseFixWidth(mainList.useFixedWidth);
+    frmImageList->SetSortByPrintNo(mainList.sortByPrintNo);
+    frmImageList->SetRowMode(mainList.rowMode);
 }
 
 void TfrmKadrix::applyLayout(const ModuleSettings& v) {
@@ -312,6 +330,9 @@ void TfrmKadrix::loadSettings() {
     effects.driveChanged = [this] { driveChanged(!session.driveText().empty()); };
     effects.allImagesMenu = [this](bool visible) { mnuAllImages_->setVisible(visible); };
     const std::string failure = session.loadSettings(access, baseInfo->sysCode(), effects);
+    // The lists follow these two at every entry they add and draw.
+    frmImageList->setShowDcm(session.Settings.showDcm);
+    frmImageList->setDefaultPrint(session.Settings.defaultPrint);
     // A load while the user works in the dialog (the refresh timer's) leaves the dialog alone.
     if (!SettingsWindow->isVisible())
         showSettingsInDialog();
@@ -357,7 +378,7 @@ std::optional<KxLResult> TfrmKadrix::handleMessage(const Message& m) {
             return 0;
         }
         case message::DiscardUnsaved:
-            mainList.discardUnsaved();
+            frmImageList->DiscardUnsaved();
             return 0;
         case platform::msg::SysCommand:
             // The window stays until the host frees it: its close command is swallowed.
@@ -373,6 +394,12 @@ std::optional<KxLResult> TfrmKadrix::handleMessage(const Message& m) {
         default:
             return session.handleHostMessage(m);
     }
+}
+
+KxLResult TfrmKadrix::imageListMessage(const Message& m) {
+    std::optional<KxLResult> result;
+    reporting(common, [&] { result = handleMessage(m); });
+    return result.value_or(0);
 }
 
 void TfrmKadrix::beforeTempFolderChoice() {

@@ -18,6 +18,7 @@
 #include "services/HostServices.h"
 #include "session/ExaminationSession.h"
 #include "thumbnails/ThumbnailListSeam.h"
+#include "ui/ImageList.h"
 #include "ui/ManagerSettingUnit.h"
 
 class QAction;
@@ -29,7 +30,7 @@ class QToolBar;
 
 namespace kadrix::clinical {
 
-class TfrmKadrix : public QWidget, private SettingsDialogHost {
+class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogHost {
   private:
     HostNotifier notifier_;  // before the session, which tells the host through it
 
@@ -43,6 +44,8 @@ class TfrmKadrix : public QWidget, private SettingsDialogHost {
     ExaminationSession session{notifier_};
     TfrmManagerSetting* SettingsWindow = nullptr;
     ThumbnailListSeam mainList;
+    // The main thumbnail list, configured from `mainList` and reporting to its handlers.
+    TfrmImageList* frmImageList = nullptr;
 
     std::optional<DataService> data;
     std::optional<CommonService> common;
@@ -72,6 +75,8 @@ class TfrmKadrix : public QWidget, private SettingsDialogHost {
     // The folder the next capture goes into ("" or "当前报告": the current examination).
     void setCaptureTarget(const std::string& name);
     std::optional<KxLResult> handleMessage(const platform::Message& message);
+    // Messages 5025 and 3025 of the lists, sent synchronously from their clicks.
+    KxLResult imageListMessage(const platform::Message& message) override;
 
   private:
     void initialiseServices();
@@ -80,6 +85,7 @@ class TfrmKadrix : public QWidget, private SettingsDialogHost {
     void showingSteps();
     void writeFilmPictures();
     void showSettingsInDialog();
+    void configureMainList();
 
     // SettingsDialogHost
     void beforeTempFolderChoice() override;
