@@ -40,13 +40,7 @@ int LT_ChangeBitmapQuality(KxBitmap* destination, const KxBitmap* source, int br
         return KX_LT_BAD_ARGUMENT;
     const kadrix::leadtools::QualityAdjustment amounts{brightness, contrast, saturation, hue};
     try {
-        if (destination == source) {
-            kadrix::leadtools::adjustQuality(destination->bitmap, amounts);
-            return KX_LT_OK;
-        }
-        Bitmap adjusted = source->bitmap;
-        kadrix::leadtools::adjustQuality(adjusted, amounts);
-        destination->bitmap = std::move(adjusted);
+        kadrix::leadtools::adjustQuality(source->bitmap, destination->bitmap, amounts);
         return KX_LT_OK;
     } catch (const std::bad_alloc&) {
         return KX_LT_NO_MEMORY;

@@ -13,7 +13,10 @@ struct QualityAdjustment {
     int hue = 0;         // -100..100
 };
 
-// Values beyond the ranges are clamped; all zero leaves the pixels as they are.
-void adjustQuality(platform::Bitmap& bitmap, QualityAdjustment amounts);
+// `destination` := `source` adjusted (they may be the same bitmap; a destination of the same
+// size keeps its buffer). Values beyond the ranges are clamped; all zero copies the pixels as
+// they are.
+void adjustQuality(const platform::Bitmap& source, platform::Bitmap& destination,
+                   QualityAdjustment amounts);
 
 }  // namespace kadrix::leadtools
