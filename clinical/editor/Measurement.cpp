@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <cmath>
+
 #include "editor/ArrowGeometry.h"
 #include "editor/Rounding.h"
 
@@ -63,7 +65,8 @@ EntryCheck checkStandardEntry(const QString& entry) {
         return {std::nullopt, "标尺长度必须设置！", false};
     bool ok = false;
     const double value = QLocale::system().toDouble(entry, &ok);
-    if (!ok)
+    // Infinity and not-a-number read as numbers but measure nothing.
+    if (!ok || !std::isfinite(value))
         return {std::nullopt, "非法数据，请重新输入！", true};
     if (value < 0)
         return {std::nullopt, "标尺长度不能小于零！", true};

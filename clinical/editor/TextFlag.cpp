@@ -3,7 +3,11 @@
 namespace kadrix::clinical::editor {
 
 QString limitedFlagText(const QString& typed) {
-    return typed.left(FlagTextMaxLength);
+    QString text = typed.left(FlagTextMaxLength);
+    // Never half a character outside the basic plane.
+    if (text.size() == FlagTextMaxLength && text.back().isHighSurrogate())
+        text.chop(1);
+    return text;
 }
 
 std::optional<QString> flagTextToWrite(const QString& entry) {

@@ -63,6 +63,8 @@ TEST(Measurement, StandardEntryTakesZeroAndRefusesTheRest) {
         {"12.5", 12.5, ""},
         {"", std::nullopt, "标尺长度必须设置！"},
         {"abc", std::nullopt, "非法数据，请重新输入！"},
+        {"inf", std::nullopt, "非法数据，请重新输入！"},
+        {"nan", std::nullopt, "非法数据，请重新输入！"},
         {"-1", std::nullopt, "标尺长度不能小于零！"},
     };
     for (const Case& c : cases) {

@@ -11,6 +11,9 @@ TEST(TextFlag, SixteenCharactersAreTakenWholeAndNoMore) {
     EXPECT_EQ(limitedFlagText(sixteen), sixteen);
     EXPECT_EQ(limitedFlagText(sixteen + "X"), sixteen);
     EXPECT_EQ(noteRow({1, 2}, sixteen + "X").Memo, sixteen.toStdString());
+    // A character outside the basic plane is not cut in half at the limit.
+    const QString fifteen = sixteen.left(15);
+    EXPECT_EQ(limitedFlagText(fifteen + QString::fromUtf8("😀")), fifteen);
 }
 
 TEST(TextFlag, BlanksOnlyWriteNothingAndOthersAreTrimmed) {
