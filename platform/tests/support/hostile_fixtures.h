@@ -1,4 +1,4 @@
-// The hostile inputs in platform/tests/hostile: files that readers once accepted, crashed on or
+// The hostile inputs kept beside the repository (../shared/fixtures/hostile): files that readers once accepted, crashed on or
 // mishandled.
 #pragma once
 
