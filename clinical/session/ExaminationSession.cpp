@@ -29,7 +29,7 @@ std::optional<KxLResult> ExaminationSession::handleHostMessage(const platform::M
             ApplyNo = static_cast<int32_t>(m.wParam);
             return 0;
         case message::CaptureFinished:
-            notifier_.toQueuePicker(queuePickerText(CaptureFolder, ApplyNo));
+            tellQueuePicker();
             return 0;
         case message::Ignored1103:
         case message::Ignored1104:
@@ -116,6 +116,10 @@ std::optional<std::string> ExaminationSession::captureFolderFor(const std::strin
     if (!fs::is_directory(path, ec))
         return std::nullopt;
     return folder;
+}
+
+void ExaminationSession::tellQueuePicker() {
+    notifier_.toQueuePicker(queuePickerText(CaptureFolder, ApplyNo));
 }
 
 void ExaminationSession::imageSelected(const std::string& path) {

@@ -29,6 +29,7 @@ class ExaminationSession {
     int32_t ApplyNo = 0;  // 0: no examination
     int32_t ReportID = 0;
     PatientData Patient;
+    bool ShowApplyForm = false;  // the host switch "显示申请单" when the examination was opened
     KxHwnd GrabHandle = 0;
     std::string CaptureFileName;
     std::string CaptureFolder;  // below the temp root; empty: the current examination
@@ -85,6 +86,8 @@ class ExaminationSession {
     // The selection of the main list; still images are announced to the grabber (1095).
     void imageSelected(const std::string& path);
     void tellGrabber(uint32_t message) { notifier_.toGrabber(GrabHandle, message); }
+    // The queue picker hears the capture target's text.
+    void tellQueuePicker();
 
     // ---- patient and rights
 

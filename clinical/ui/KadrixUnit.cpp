@@ -24,10 +24,12 @@
 #include "kadrix/clinical/host_messages.h"
 #include "kadrix/platform/file_services.h"
 #include "kadrix/platform/host_string.h"
+#include "pipeline/PipelinePictures.h"
 #include "services/DiscBurn.h"
 #include "storage/Statements.h"
 #include "storage/WorkingFolders.h"
 #include "text/Texts.h"
+#include "thumbnails/RecycleBin.h"
 #include "ui/ReportingFailures.h"
 
 namespace kadrix::clinical {
@@ -72,6 +74,36 @@ void saveIfMissing(const QImage& picture, const std::string& file) {
         (void)::link(temp.c_str(), file.c_str());
     fs::remove(temp, ec);
 }
+
+// A list frame as the image pipeline reaches it.
+class FrameListAccess : public ImageListAccess {
+  public:
+    explicit FrameListAccess(TfrmImageList& list) : list_(list) {}
+    int Count() const override { return list_.Count(); }
+    const TImageItemInfo& entry(int index) const override { return list_.strip().entry(index); }
+    platform::Status AddEntry(const TImageItemInfo& e) override { return list_.AddEntry(e); }
+    platform::Status InsertEntryAt(const TImageItemInfo& e, int index) override {
+        return list_.InsertEntryAt(e, index);
+    }
+    platform::Status UpdateEntry(int index, const TImageItemInfo& e) override {
+        return list_.UpdateEntry(index, e);
+    }
+    platform::Status RemoveEntry(int index, bool relayout) override {
+        return list_.RemoveEntry(index, relayout);
+    }
+    void Clear() override { list_.Clear(); }
+    int FindEntry(const std::string& fileName) const override { return list_.FindEntry(fileName); }
+    void MarkPresent(int index) override { list_.MarkPresent(index); }
+    void ClearPresent() override { list_.ClearPresent(); }
+    void RemoveNotPresent(int32_t savedKind) override { list_.RemoveNotPresent(savedKind); }
+    int CurrentIndex() const override { return list_.CurrentIndex(); }
+    bool MoveToRecycleBin(const std::string& file) override {
+        return clinical::MoveToRecycleBin(list_.handle(), file);
+    }
+
+  private:
+    TfrmImageList& list_;
+};
 
 template <typename Work>
 void reporting(const std::optional<CommonService>& common, Work&& work) {
@@ -121,6 +153,8 @@ TfrmKadrix::TfrmKadrix() : QWidget(nullptr), window_(this) {
         layout->addWidget(w);
     frmImageList = new TfrmImageList(this, "frmImageList");
     layout->addWidget(frmImageList, 1);
+    mainListAccess_ = std::make_unique<FrameListAccess>(*frmImageList);
+    pipeline_ = std::make_unique<ImagePipeline>(session, *mainListAccess_);
     frmImageList->SetOnSelect([this](TfrmImageList* list, int index) {
         if (mainList.OnSelect && index >= 0 && index < list->Count())
             reporting(common, [&] { mainList.OnSelect(list->strip().entry(index).FileName); });
@@ -230,6 +264,44 @@ void TfrmKadrix::initialiseServices() {
     mainList.sortByPrintNo = true;
     applyLayout(values);
     configureMainList();
+    wirePipeline();
+}
+
+void TfrmKadrix::wirePipeline() {
+    ImagePipeline& p = *pipeline_;
+    p.data = data ? &*data : nullptr;
+    p.common = common ? &*common : nullptr;
+    p.archive = archive ? &*archive : nullptr;
+    p.showApplyFormSwitch = [] { return readShowApplyForm(moduleServices().settings()); };
+    p.exeFolder = clinical::hostProgramFolder();
+    p.ensureAllImagesList = [this] { return ensureAllImagesList(); };
+    p.refresh = [this](RefreshMode mode) { refreshImageLists(mode); };
+    p.statusText = [this](const std::string& text) {
+        sPnlStatus_->setText(QString::fromStdString(text));
+    };
+    p.captureIntoCurrentExamination = [this] { setCaptureTarget(""); };
+    p.selectionHandler = [this](int index) {
+        if (mainList.OnSelect && index >= 0 && index < frmImageList->Count())
+            mainList.OnSelect(frmImageList->strip().entry(index).FileName);
+    };
+    const std::string exe = p.exeFolder;
+    p.videoThumbnail = [exe](const std::string& video) { return makeVideoThumbnail(exe, video); };
+    p.convertTifToJpg = [](const std::string& tif) { return clinical::convertTifToJpg(tif); };
+}
+
+ImageListAccess* TfrmKadrix::ensureAllImagesList() {
+    if (!frmAllImageList) {
+        // Configured like the main list, at a fixed width; shown by the all-images browser.
+        frmAllImageList = new TfrmImageList(this, "frmAllImageList");
+        frmAllImageList->hide();
+        frmAllImageList->SetThumbWidth(mainList.thumbnailWidth);
+        frmAllImageList->SetScale(mainList.scale);
+        frmAllImageList->SetUseFixWidth(true);
+        frmAllImageList->setShowDcm(session.Settings.showDcm);
+        frmAllImageList->setDefaultPrint(session.Settings.defaultPrint);
+        allListAccess_ = std::make_unique<FrameListAccess>(*frmAllImageList);
+    }
+    return allListAccess_.get();
 }
 
 void TfrmKadrix::configureMainList() {
@@ -351,7 +423,8 @@ void TfrmKadrix::saveSettings(const ModuleSettings& values) {
 
 void TfrmKadrix::refreshImageLists(RefreshMode mode) {
     loadSettings();
-    lastRefreshMode_ = mode;  // the lists themselves come with the image pipeline
+    lastRefreshMode_ = mode;
+    pipeline_->refreshLists(mode);
 }
 
 void TfrmKadrix::refreshTimerFired() {
@@ -379,6 +452,19 @@ std::optional<KxLResult> TfrmKadrix::handleMessage(const Message& m) {
         }
         case message::DiscardUnsaved:
             frmImageList->DiscardUnsaved();
+            return 0;
+        case message::OpenExamination:
+            pipeline_->openExamination(static_cast<int32_t>(m.wParam));
+            return 0;
+        case message::CaptureFinished:
+            pipeline_->captureFinished();
+            return 0;
+        case message::PrintMarkChanged:
+            if (m.wParam)
+                pipeline_->printMarkChanged(*reinterpret_cast<const TImageItemInfo*>(m.wParam));
+            return 0;
+        case message::SketchMarkChanged:
+            pipeline_->sketchMarkChanged();
             return 0;
         case platform::msg::SysCommand:
             // The window stays until the host frees it: its close command is swallowed.

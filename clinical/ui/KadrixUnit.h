@@ -13,6 +13,7 @@
 #include "burn/BackupBurn.h"
 #include "kadrix/platform/message_window.h"
 #include "kadrix/platform/timer.h"
+#include "pipeline/ImagePipeline.h"
 #include "pipeline/RefreshMode.h"
 #include "services/HostNotifier.h"
 #include "services/HostServices.h"
@@ -46,6 +47,8 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     ThumbnailListSeam mainList;
     // The main thumbnail list, configured from `mainList` and reporting to its handlers.
     TfrmImageList* frmImageList = nullptr;
+    // The all-images list, made by the first refresh; the all-images browser shows it.
+    TfrmImageList* frmAllImageList = nullptr;
 
     std::optional<DataService> data;
     std::optional<CommonService> common;
@@ -72,6 +75,12 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     RefreshMode lastRefreshMode() const { return lastRefreshMode_; }
     // What the refresh timer runs.
     void refreshTimerFired();
+    // The image pipeline of the examination shown: open, refresh, captures, save, delete.
+    ImagePipeline& pipeline() { return *pipeline_; }
+    // The number of new images it tried to store.
+    int saveImages() { return pipeline_->saveImages(); }
+    // False when the list worked on is missing or empty.
+    bool deleteSelectedImages() { return pipeline_->deleteSelectedImages(); }
     // The folder the next capture goes into ("" or "当前报告": the current examination).
     void setCaptureTarget(const std::string& name);
     std::optional<KxLResult> handleMessage(const platform::Message& message);
@@ -86,6 +95,8 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     void writeFilmPictures();
     void showSettingsInDialog();
     void configureMainList();
+    void wirePipeline();
+    ImageListAccess* ensureAllImagesList();
 
     // SettingsDialogHost
     void beforeTempFolderChoice() override;
@@ -104,6 +115,9 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     bool burnerReady_ = false;
     std::unique_ptr<BackupBurn> backupBurn_;
     RefreshMode lastRefreshMode_ = RefreshMode::AllLists;
+    std::unique_ptr<ImageListAccess> mainListAccess_;
+    std::unique_ptr<ImageListAccess> allListAccess_;
+    std::unique_ptr<ImagePipeline> pipeline_;
     int displayStyle_ = 0;
 
     QToolBar* TbrImg_ = nullptr;
