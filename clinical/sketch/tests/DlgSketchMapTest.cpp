@@ -102,6 +102,7 @@ TEST_F(DlgSketchMapTest, ShapeModeMarksTheCurrentEntryWhereTheMouseLetsGo) {
     EXPECT_EQ(square()->geometry(), QRect(65, 64, 8, 8));
     EXPECT_EQ(entry(2).PosX, 100);
     EXPECT_EQ(entry(2).PosXE, 108);
+    EXPECT_TRUE(entry(2).MarkChanged) << "through the list, so an unsaved entry stores it later";
     EXPECT_EQ(form.markMessages, 1);
 
     // The right button offers the square's colour first; the mark takes the chosen one.
@@ -172,6 +173,13 @@ TEST_F(DlgSketchMapTest, AnUnreadableSketchLeavesThePanelEmptyAndTheMarkEditable
         EXPECT_TRUE(panel->displayPicture().isNull()) << path;
         EXPECT_FALSE(panel->model().hasPicture()) << path;
     }
+    // Without the scratch folder the picture is still shown.
+    panel->setHostCurrentFolder(folder + "nowhere/");
+    panel->LoadSketch(sketch);
+    EXPECT_EQ(panel->displayPicture().size(), QSize(130, 65));
+    EXPECT_EQ(panel->displayPicture().pixel(60, 30), Paper);
+
+    panel->LoadSketch("");
     list->SelectEntry(1);
     panel->ShowForEntry(list, broken, true);
     QTest::mouseClick(picture(), Qt::LeftButton, {}, QPoint(50, 50));
