@@ -140,6 +140,9 @@ template <typename Work>
 void TFormSM::guarded(Work&& work) {
     reportingFailures(
         [&] {
+            // A hidden panel hears of its new size only when shown; its picture fits it now.
+            if (model_.panelSize() != size())
+                model_.setPanelSize(size());
             work();
             sync();
         },
