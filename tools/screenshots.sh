@@ -20,4 +20,7 @@ QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} \
 KADRIX_REGISTRY="$scratch/registry.json" XDG_DATA_HOME="$scratch/data" \
   "$root/build/$tree/bin/kadrix-workstation" --fresh --site "$scratch/site" \
   --script "$root/workstation/app/tests/screenshots.script"
+# The sketch map panel alone, until the windows hold it.
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} \
+  "$root/build/$tree/bin/kadrix-sketch-panel-shot" "$root/docs/screenshots/sketch-panel.png"
 ls -1 "$root/docs/screenshots"

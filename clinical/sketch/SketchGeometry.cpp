@@ -53,12 +53,13 @@ int32_t screenToSketch(int value, int shown, int loaded) {
 }
 
 QPoint placeStoredShape(QRect picture, QSize loaded, int32_t markX, int32_t markY) {
+    // In 64 bits: a stored value far off the picture must not overflow on its way back.
     auto inside = [](int offset, int start, int extent) {
-        int at = offset + start;
-        if (at + MarkShapeSize > start + extent)
-            at = start + extent - MarkShapeSize;
+        int64_t at = int64_t{offset} + start;
+        if (at + MarkShapeSize > int64_t{start} + extent)
+            at = int64_t{start} + extent - MarkShapeSize;
         // A stored mark left of or above the picture is shown on its edge as well.
-        return std::max(at, start);
+        return static_cast<int>(std::max<int64_t>(at, start));
     };
     return QPoint(inside(sketchToScreen(markX, picture.width(), loaded.width()), picture.left(),
                          picture.width()),

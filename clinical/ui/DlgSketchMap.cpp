@@ -7,11 +7,13 @@
 
 #include <filesystem>
 #include <system_error>
+#include <type_traits>
 
 #include "kadrix/clinical/host_messages.h"
 #include "kadrix/platform/library.h"
 #include "kadrix/platform/modal_seam.h"
 #include "kadrix/platform/picture.h"
+#include "leadtools/leadtools_api.h"
 #include "sketch/MarkColors.h"
 #include "sketch/SketchGeometry.h"
 #include "storage/WorkingFolders.h"
@@ -140,6 +142,9 @@ template <typename Work>
 void TFormSM::guarded(Work&& work) {
     reportingFailures(
         [&] {
+            // A hidden panel hears of its new size only when shown; its picture fits it now.
+            if (model_.panelSize() != size())
+                model_.setPanelSize(size());
             work();
             sync();
         },
@@ -170,12 +175,12 @@ QImage TFormSM::scaledSketch(const std::string& path, const QImage& loaded, QSiz
     QImage scaled;
     if (!hostCurrentFolder_.empty()) {
         if (auto library = platform::SharedLibrary::load("LeadToolsAPI.dll")) {
-            auto resize = library.value().function<int(const char*, const char*, int, int, int)>(
-                "LT_ChangeBitmapSize");
+            auto resize =
+                library.value().function<std::remove_pointer_t<LT_ChangeBitmapSizeFunction>>(
+                    "LT_ChangeBitmapSize");
             const std::string scratch = sketchScratchBitmapFile(hostCurrentFolder_);
-            // 0: the library wrote the picture.
-            if (resize &&
-                (*resize)(path.c_str(), scratch.c_str(), shown.width(), shown.height(), 1) == 0) {
+            if (resize && (*resize)(path.c_str(), scratch.c_str(), shown.width(), shown.height(),
+                                    1) == KX_LT_OK) {
                 if (auto bitmap = platform::Bitmap::load(scratch))
                     scaled = bitmap.value().toImage();
             }

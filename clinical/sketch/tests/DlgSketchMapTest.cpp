@@ -188,6 +188,15 @@ TEST_F(DlgSketchMapTest, AnUnreadableSketchLeavesThePanelEmptyAndTheMarkEditable
     EXPECT_EQ(form.markMessages, 1);
 }
 
+TEST_F(DlgSketchMapTest, AHiddenPanelFitsThePictureToTheSizeItWasGiven) {
+    // As the browser's floating panel: hidden, sized, then loaded.
+    TFormSM floating(nullptr, "FrameSketchMap");
+    floating.setGeometry(0, 0, 130, 200);
+    floating.LoadSketch(sketch);
+    EXPECT_EQ(floating.pictureRect(), QRect(0, 54, 130, 65));
+    EXPECT_EQ(floating.displayPicture().size(), QSize(130, 65));
+}
+
 TEST_F(DlgSketchMapTest, ShowModesHideTheCaptionRowOrThePicture) {
     auto shown = [&](const char* name) { return panel->findChild<QWidget*>(name)->isVisible(); };
     panel->LoadSketch(sketch);

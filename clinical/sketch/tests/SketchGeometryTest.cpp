@@ -1,6 +1,8 @@
 // The picture's place in the panel and the mapping between shown and stored pixels.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "sketch/SketchGeometry.h"
 
 namespace kadrix::clinical::sketch {
@@ -59,9 +61,12 @@ TEST(SketchGeometry, KeepsTheSquareOnThePicture) {
         {5000, 5000, {122, 111}},
         // Left of and above the picture: on its edges.
         {-400, -400, {0, 54}},
+        {INT32_MAX, INT32_MIN, {122, 54}},
     };
     for (const Case& c : stored)
         EXPECT_EQ(placeStoredShape(picture, sketch, c.x, c.y), c.at) << c.x << "," << c.y;
+    // A sketch shown larger than its file: values far off stay on the picture too.
+    EXPECT_EQ(placeStoredShape(picture, {65, 32}, INT32_MAX, INT32_MAX), QPoint(122, 111));
 
     // Released within a square of the far edge, the square ends at the point.
     EXPECT_EQ(placeReleasedShape(picture, {65, 10}), QPoint(65, 64));
