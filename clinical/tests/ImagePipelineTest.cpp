@@ -7,6 +7,7 @@
 #include <set>
 
 #include "SiteFixture.h"
+#include "demo_dicom.h"
 #include "kadrix/platform/client_dataset.h"
 #include "kadrix/platform/picture.h"
 #include "pipeline/ImagePipeline.h"
@@ -464,4 +465,38 @@ TEST_F(ImagePipelineTest, OpeningMovesCachedPicturesWithoutOverwritingAndOnlyOnc
     pipeline.openExamination(999);
     EXPECT_EQ(prompts->texts().back(), "未找到对应申请号【999】的病人信息！");
     EXPECT_EQ(status.back(), "未找到对应申请号【999】的病人信息");
+}
+
+TEST_F(ImagePipelineTest, BadCapturesAreListedOrPromptedNeverLost) {
+    openDemo();
+    session.Settings.showDcm = true;
+    mainStrip.setShowDcm(true);
+    const fs::path dicom = kadrix::testing::writeDemoDicom(pool / "scan 1.dcm");
+    ASSERT_FALSE(dicom.empty());
+    std::ofstream(pool / "garbage.dcm") << "not a DICOM file";
+    std::ofstream(pool / "empty.jpg");
+    fs::copy_file(fs::path(KADRIX_HOSTILE_FIXTURES) / "jpeg_junk_before_eoi.jpg",
+                  pool / "damaged.jpg");
+
+    pipeline.scanTempRoot();
+    EXPECT_EQ(main.Count(), 4);
+    const TImageItemInfo& shown = main.entry(main.FindEntry(dicom.string()));
+    EXPECT_EQ(shown.ShowFile, (pool / "DisplayTempImage" / "scan 1.bmp").string());
+    EXPECT_TRUE(fs::exists(shown.ShowFile));
+    EXPECT_EQ(session.TempFileList, std::vector<std::string>{shown.ShowFile});
+    // The file DCMTK cannot read is listed without a picture, and said so.
+    const TImageItemInfo& unreadable = main.entry(main.FindEntry((pool / "garbage.dcm").string()));
+    EXPECT_TRUE(unreadable.ShowFile.empty());
+    EXPECT_EQ(prompts->texts(), std::vector<std::string>{"装载文件失败！"});
+    for (const char* name : {"garbage.dcm", "empty.jpg", "damaged.jpg", "scan 1.dcm"})
+        EXPECT_TRUE(fs::exists(pool / name)) << name;
+}
+
+TEST_F(ImagePipelineTest, AMissingFilmPictureFailsAVideoWithItsText) {
+    openDemo();
+    std::ofstream(pool / "clip.avi") << "x";
+    pipeline.scanTempRoot();
+    EXPECT_EQ(main.Count(), 0);
+    EXPECT_EQ(prompts->texts(), std::vector<std::string>{MissingVideoPlaceholderText});
+    EXPECT_TRUE(fs::exists(pool / "clip.avi"));
 }
