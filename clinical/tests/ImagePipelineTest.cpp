@@ -488,6 +488,9 @@ TEST_F(ImagePipelineTest, BadCapturesAreListedOrPromptedNeverLost) {
     const TImageItemInfo& unreadable = main.entry(main.FindEntry((pool / "garbage.dcm").string()));
     EXPECT_TRUE(unreadable.ShowFile.empty());
     EXPECT_EQ(prompts->texts(), std::vector<std::string>{"装载文件失败！"});
+    // A refresh converts again without listing the display bitmap twice.
+    pipeline.scanTempRoot();
+    EXPECT_EQ(session.TempFileList.size(), 1u);
     for (const char* name : {"garbage.dcm", "empty.jpg", "damaged.jpg", "scan 1.dcm"})
         EXPECT_TRUE(fs::exists(pool / name)) << name;
 }
@@ -499,4 +502,71 @@ TEST_F(ImagePipelineTest, AMissingFilmPictureFailsAVideoWithItsText) {
     EXPECT_EQ(main.Count(), 0);
     EXPECT_EQ(prompts->texts(), std::vector<std::string>{MissingVideoPlaceholderText});
     EXPECT_TRUE(fs::exists(pool / "clip.avi"));
+}
+
+TEST_F(ImagePipelineTest, MarksAreStoredWithTheImageAndReadBack) {
+    openDemo();
+    session.Settings.showScketchMap = true;
+    session.Settings.defaultSave = true;
+    capture("m.jpg");
+    pipeline.scanTempRoot();
+    TImageItemInfo e = main.entry(0);
+    e.PosX = 10;
+    e.PosY = 20;
+    e.PosXE = 30;
+    e.PosYE = 40;
+    e.PosColor = 3;
+    e.Caption = "胃底 'a'";
+    e.IsShape = true;
+    ASSERT_TRUE(main.UpdateEntry(0, e).ok());
+    EXPECT_EQ(pipeline.saveImages(), 1);
+
+    pipeline.refreshLists(RefreshMode::AllLists);
+    ASSERT_EQ(main.Count(), 1);
+    const TImageItemInfo& back = main.entry(0);
+    EXPECT_EQ(back.Saved, 1);
+    EXPECT_EQ(std::tie(back.PosX, back.PosY, back.PosXE, back.PosYE, back.PosColor),
+              std::tie(e.PosX, e.PosY, e.PosXE, e.PosYE, e.PosColor));
+    EXPECT_EQ(back.Caption, e.Caption);
+    EXPECT_TRUE(back.IsShape);
+
+    // A changed mark of the stored image reaches the database with message 3024.
+    TImageItemInfo moved = back;
+    moved.PosX = 77;
+    ASSERT_TRUE(main.UpdateEntry(0, moved).ok());
+    mainStrip.SelectEntry(0);
+    pipeline.sketchMarkChanged();
+    pipeline.refreshLists(RefreshMode::AllLists);
+    EXPECT_EQ(main.entry(0).PosX, 77);
+}
+
+TEST_F(ImagePipelineTest, AFileLeftBehindAfterItsStoreIsNotStoredTwice) {
+    openDemo();
+    session.Settings.defaultPrint = true;
+    const fs::path file = capture("p.jpg");
+    fs::copy_file(file, root_ / "p.copy");
+    pipeline.scanTempRoot();
+    EXPECT_EQ(pipeline.saveImages(), 1);
+    pipeline.refreshLists(RefreshMode::AllLists);
+    ASSERT_EQ(main.Count(), 1);
+
+    // The program ended between the store and the local delete: the file comes back as a
+    // capture, and the next save finds it stored already.
+    fs::copy_file(root_ / "p.copy", file);
+    pipeline.scanTempRoot();
+    ASSERT_EQ(main.Count(), 2);
+    const int stores = door->stores;
+    EXPECT_EQ(pipeline.saveImages(), 0);
+    EXPECT_EQ(door->stores, stores);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(printRows(), 1);
+    pipeline.refreshLists(RefreshMode::AllLists);
+    EXPECT_EQ(main.Count(), 1);
+
+    // A different picture under the same name is stored.
+    writeJpeg(file);
+    { std::ofstream(file, std::ios::app) << "different"; }
+    pipeline.scanTempRoot();
+    EXPECT_EQ(pipeline.saveImages(), 1);
+    EXPECT_EQ(door->stores, stores + 1);
 }
