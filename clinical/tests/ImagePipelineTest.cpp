@@ -89,9 +89,32 @@ class DoorArchive : public platform::DispatchObject {
     ArchiveServer real_;
 };
 
+// The reference data service, failing the statements that contain a given text.
+class FailingData : public platform::AutomationObject {
+  public:
+    FailingData(platform::ObjectRef real, std::string failing)
+        : real_(std::move(real)), failing_(std::move(failing)) {}
+    std::string className() const override { return real_->className(); }
+    Variant invoke(std::string_view name, platform::CallKind kind,
+                   std::vector<Variant>& args) override {
+        if (platform::sameName(name, "ExecSql") && !args.empty() &&
+            args[0].deref().toText().find(failing_) != std::string::npos)
+            throw platform::AutomationError(className(), "ExecSql", "the database went away");
+        return real_->invoke(name, kind, args);
+    }
+
+  private:
+    platform::ObjectRef real_;
+    std::string failing_;
+};
+
+// Every picture differs from the ones before: equal bytes would be taken for a stored image.
 void writeJpeg(const fs::path& file) {
+    static int written = 0;
     auto bitmap = platform::Bitmap::create(32, 24);
     ASSERT_TRUE(bitmap.ok());
+    ++written;
+    bitmap->setPixel(written % 32, (written / 32) % 24, {255, 255, 255});
     auto jpeg = platform::JpegImage::compress(*bitmap, 80);
     ASSERT_TRUE(jpeg.ok());
     ASSERT_TRUE(jpeg->save(file).ok());
@@ -569,4 +592,37 @@ TEST_F(ImagePipelineTest, AFileLeftBehindAfterItsStoreIsNotStoredTwice) {
     pipeline.scanTempRoot();
     EXPECT_EQ(pipeline.saveImages(), 1);
     EXPECT_EQ(door->stores, stores + 1);
+}
+
+TEST_F(ImagePipelineTest, DatabaseFailuresAfterAStoreLoseNoImage) {
+    openDemo();
+    session.Settings.defaultPrint = true;
+    session.Settings.showScketchMap = true;
+    capture("1.jpg");
+    capture("2.jpg");
+    pipeline.scanTempRoot();
+
+    // A failing mark (C1) is swallowed: both images are stored and registered.
+    DataService marksFail(std::make_shared<FailingData>(data->object(), "rsp_SaveImgSketchMap"));
+    pipeline.data = &marksFail;
+    EXPECT_EQ(pipeline.saveImages(), 2);
+    EXPECT_EQ(printRows(), 2);
+
+    // A failing print registration (C3) ends the save with the database's failure; the image
+    // stored before it is in the archive and listed as stored, the next one is still waiting.
+    const fs::path third = capture("3.jpg");
+    const fs::path fourth = capture("4.jpg");
+    pipeline.scanTempRoot();
+    DataService printFails(std::make_shared<FailingData>(data->object(), "rsp_GrabPrintImages"));
+    pipeline.data = &printFails;
+    EXPECT_THROW(pipeline.saveImages(), std::exception);
+    const TImageItemInfo& stored = main.entry(main.FindEntry(third.string()));
+    EXPECT_EQ(stored.Saved, 1);
+    EXPECT_GT(stored.ImageID, 0);
+    EXPECT_TRUE(fs::exists(fourth));
+    EXPECT_EQ(main.entry(main.FindEntry(fourth.string())).Saved, 0);
+
+    pipeline.data = &*data;
+    pipeline.refreshLists(RefreshMode::AllLists);
+    EXPECT_EQ(main.Count(), 4);  // three stored, one waiting
 }
