@@ -406,6 +406,13 @@ TEST_F(ImagePipelineTest, DeleteRecyclesUnsavedFilesAndDeletesStoredImages) {
 
     mainStrip.clickThumbnail(0, {});
     mainStrip.clickThumbnail(1, {true, false});
+    // A file the recycle bin refuses stays, and so does its entry.
+    bin.refuse = true;
+    EXPECT_TRUE(pipeline.deleteSelectedImages());
+    ASSERT_EQ(main.Count(), 1);
+    EXPECT_TRUE(fs::exists(loose));
+    bin.refuse = false;
+    mainStrip.clickThumbnail(0, {});
     EXPECT_TRUE(pipeline.deleteSelectedImages());
     EXPECT_EQ(main.Count(), 0);
     EXPECT_EQ(bin.moved, std::vector<std::string>{loose.string()});
