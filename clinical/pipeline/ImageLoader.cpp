@@ -8,6 +8,7 @@
 #include "kadrix/platform/client_dataset.h"
 #include "kadrix/platform/file_services.h"
 #include "pipeline/ImagePipeline.h"
+#include "pipeline/ReadMarks.h"
 #include "services/HostServices.h"
 #include "storage/DicomConversion.h"
 #include "storage/QueryRows.h"
@@ -99,8 +100,10 @@ std::string ImagePipeline::dicomDisplay(const std::string& path) {
         display = dicomDisplayFile(path);
     else if (common)
         display = dicomDisplayBitmap(path, *common);
-    if (!display.empty())
-        session_.TempFileList.push_back(display);
+    // Every refresh converts again; the file is listed once.
+    auto& files = session_.TempFileList;
+    if (!display.empty() && std::find(files.begin(), files.end(), display) == files.end())
+        files.push_back(display);
     return display;
 }
 
@@ -202,18 +205,8 @@ void ImagePipeline::loadStoredImages(RefreshMode mode) {
                 entry.IsPrint = entry.StoredPrint = printNo.has_value();
                 entry.PrintNo = printNo.value_or(-1);
             }
-            if (withMarks) {
-                SketchMark mark{entry.Caption, entry.PosX,     entry.PosY,   entry.PosXE,
-                                entry.PosYE,   entry.PosColor, entry.IsShape};
-                readSketchMark(marks, entry.ImageID, mark);
-                entry.Caption = mark.Caption;
-                entry.PosX = mark.PosX;
-                entry.PosY = mark.PosY;
-                entry.PosXE = mark.PosXE;
-                entry.PosYE = mark.PosYE;
-                entry.PosColor = mark.PosColor;
-                entry.IsShape = mark.IsShape;
-            }
+            if (withMarks)
+                ReadMarks(marks, entry);
             const bool printOnly = settings.onlyShowPrintImage;
             if (!printOnly || (!movie && entry.IsPrint))
                 (void)placeEntry(main_, entry);

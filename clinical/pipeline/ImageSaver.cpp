@@ -1,8 +1,12 @@
 // Saving: new images go to the archive server and are registered in the database; stored ones
 // get their changed print registrations and marks written again.
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <thread>
+#include <vector>
 
 #include "kadrix/platform/file_services.h"
 #include "pipeline/ImagePipeline.h"
@@ -25,6 +29,72 @@ bool removeFile(const fs::path& file) {
     std::error_code ec;
     return fs::remove(file, ec) || !fs::exists(file, ec);
 }
+
+bool sameBytes(const fs::path& a, const fs::path& b) {
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    if (!x || !y)
+        return false;
+    std::vector<char> bx(1 << 16), by(1 << 16);
+    while (x && y) {
+        x.read(bx.data(), static_cast<std::streamsize>(bx.size()));
+        y.read(by.data(), static_cast<std::streamsize>(by.size()));
+        if (x.gcount() != y.gcount() ||
+            !std::equal(bx.begin(), bx.begin() + x.gcount(), by.begin()))
+            return false;
+    }
+    return x.eof() && y.eof();
+}
+
+// The examination's stored pictures, asked for once per save and only when a new image is to be
+// stored: a file whose bytes equal one of them was stored before.
+class StoredCopies {
+  public:
+    StoredCopies(const ArchiveServer* archive, int32_t applyNo)
+        : archive_(archive), applyNo_(applyNo) {}
+
+    std::optional<int32_t> find(const std::string& file) {
+        load();
+        std::error_code ec;
+        const auto size = fs::file_size(file, ec);
+        if (ec)
+            return std::nullopt;
+        for (const auto& [copy, id] : copies_) {
+            const auto copySize = fs::file_size(copy, ec);
+            if (!ec && copySize == size && fs::path(copy) != fs::path(file) &&
+                sameBytes(copy, file))
+                return id;
+        }
+        return std::nullopt;
+    }
+
+  private:
+    void load() {
+        if (loaded_ || !archive_)
+            return;
+        loaded_ = true;
+        try {
+            TImageInfo query;
+            query.set(image_slot::Modality, platform::Variant(""));
+            query.set(image_slot::ApplyNo, platform::Variant(""));
+            query.set(image_slot::FileType, platform::Variant(""));
+            platform::Variant answer(query.data());
+            if (archive_->queryImages(4, applyNo_, answer) != 0)
+                return;
+            TImageInfoList stored;
+            stored.loadFromData(answer);
+            for (int i = 0; i < stored.count(); ++i)
+                if (const auto id = stored.get(i).get(image_slot::ImageID).tryInt())
+                    copies_.emplace_back(stored.get(i).get(image_slot::File).toText(), *id);
+        } catch (...) {
+            copies_.clear();  // nothing known: every image is stored
+        }
+    }
+
+    const ArchiveServer* archive_;
+    int32_t applyNo_;
+    bool loaded_ = false;
+    std::vector<std::pair<std::string, int32_t>> copies_;
+};
 
 }  // namespace
 
@@ -71,6 +141,7 @@ int ImagePipeline::saveImages() {
     const auto wait = [this](int ms) {
         pause ? pause(ms) : std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     };
+    StoredCopies storedCopies(archive, session_.ApplyNo);
     int count = 0;
     for (int i = 0; i < list->Count(); ++i) {
         const TImageItemInfo entry = list->entry(i);
@@ -79,29 +150,37 @@ int ImagePipeline::saveImages() {
             std::error_code ec;
             if (!fs::exists(file, ec))
                 continue;
-            TImageInfo request = buildStoreRequest(
-                session_.Patient, session_.ApplyNo, file,
-                data ? std::optional(newImageIdentifier(*data, session_.ApplyNo)) : std::nullopt);
-            platform::VariantArray description = request.data();
-            int status = archive ? archive->storeImage(description) : -1;
-            if (status != 0) {
-                if (!fs::exists(file, ec))
-                    continue;
-                description = request.data();
-                status = archive ? archive->storeImage(description) : -1;
-            }
-            ++count;
             const auto bitmap = storedDisplayBitmapFile(file);
-            if (status != 0) {
-                prompt(storeFailedText(file));
-                if (bitmap)
-                    removeFile(*bitmap);
-                continue;
+            int32_t newId = -1;
+            if (const auto earlier = storedCopies.find(file)) {
+                // Stored before, its local file left behind (the program ended in between):
+                // registered and deleted as after that store, not stored a second time.
+                newId = *earlier;
+            } else {
+                TImageInfo request = buildStoreRequest(
+                    session_.Patient, session_.ApplyNo, file,
+                    data ? std::optional(newImageIdentifier(*data, session_.ApplyNo))
+                         : std::nullopt);
+                platform::VariantArray description = request.data();
+                int status = archive ? archive->storeImage(description) : -1;
+                if (status != 0) {
+                    if (!fs::exists(file, ec))
+                        continue;
+                    description = request.data();
+                    status = archive ? archive->storeImage(description) : -1;
+                }
+                ++count;
+                if (status != 0) {
+                    prompt(storeFailedText(file));
+                    if (bitmap)
+                        removeFile(*bitmap);
+                    continue;
+                }
+                newId = TImageInfo(platform::Variant(description))
+                            .get(image_slot::ImageID)
+                            .tryInt()
+                            .value_or(-1);
             }
-            const int32_t newId = TImageInfo(platform::Variant(description))
-                                      .get(image_slot::ImageID)
-                                      .tryInt()
-                                      .value_or(-1);
             for (int attempt = 1; !removeFile(file) && attempt < LocalDeleteAttempts; ++attempt) {
                 (void)platform::setFileAttributes(file, platform::attr::Archive);
                 wait(200);

@@ -1,7 +1,12 @@
 #include "pipeline/PipelinePictures.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -19,22 +24,48 @@ constexpr int VideoThumbnailQuality = 50;
 constexpr int TifJpegQuality = 95;
 // A TIF still held by its writer is tried this often, 50 ms apart.
 constexpr int TifDeleteAttempts = 20;
+// Scratch pictures are replaced whole (a temporary name renamed into place, so a reader never
+// sees half a file) but not forced to disk: they are made again whenever they are needed.
+bool writeScratchFile(const std::string& file, const void* data, size_t size) {
+    const std::string temp =
+        file + ".tmp-" + std::to_string(::getpid()) + "-" +
+        std::to_string(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+        if (!out.flush()) {
+            out.close();
+            std::error_code ec;
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(temp, file, ec);
+    if (ec)
+        fs::remove(temp, ec);
+    return !ec;
+}
+
 }  // namespace
 
 std::string makeVideoThumbnail(const std::string& exe, const std::string& video) {
     const platform::VideoFrame frame = platform::readVideoFrame(video, VideoThumbnailFrame);
     if (!frame.ok() || frame.bitmap.isEmpty())
         return {};
-    if (!frame.bitmap.saveBmp(videoPlaceholderFile(exe)))
-        return {};
-    // The bitmap just written, compressed from memory instead of being read back.
-    const auto jpeg = platform::JpegImage::compress(frame.bitmap, VideoThumbnailQuality);
-    const std::string target = videoThumbnailFile(exe, video);
     std::error_code ec;
     fs::create_directories(videoThumbnailFolder(exe), ec);
-    if (!jpeg || !jpeg->save(target))
-        return {};
-    return target;
+    const std::string target = videoThumbnailFile(exe, video);
+    // The bitmap is written while the JPEG is compressed from memory on the other core, which
+    // gives the bytes Bmp2Jpeg would make of move.bmp without reading it back.
+    auto bitmapWritten = std::async(std::launch::async, [&] {
+        const std::vector<uint8_t> bytes = frame.bitmap.bmpBytes();
+        return writeScratchFile(videoPlaceholderFile(exe), bytes.data(), bytes.size());
+    });
+    const auto jpeg = platform::JpegImage::compress(frame.bitmap, VideoThumbnailQuality);
+    const bool jpegWritten =
+        jpeg && writeScratchFile(target, jpeg->bytes().data(), jpeg->bytes().size());
+    return bitmapWritten.get() && jpegWritten ? target : std::string();
 }
 
 std::string convertTifToJpg(const std::string& tif) {

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "SiteFixture.h"
+#include "demo_dicom.h"
 #include "kadrix/platform/client_dataset.h"
 #include "kadrix/platform/picture.h"
 #include "pipeline/ImagePipeline.h"
@@ -88,9 +89,32 @@ class DoorArchive : public platform::DispatchObject {
     ArchiveServer real_;
 };
 
+// The reference data service, failing the statements that contain a given text.
+class FailingData : public platform::AutomationObject {
+  public:
+    FailingData(platform::ObjectRef real, std::string failing)
+        : real_(std::move(real)), failing_(std::move(failing)) {}
+    std::string className() const override { return real_->className(); }
+    Variant invoke(std::string_view name, platform::CallKind kind,
+                   std::vector<Variant>& args) override {
+        if (platform::sameName(name, "ExecSql") && !args.empty() &&
+            args[0].deref().toText().find(failing_) != std::string::npos)
+            throw platform::AutomationError(className(), "ExecSql", "the database went away");
+        return real_->invoke(name, kind, args);
+    }
+
+  private:
+    platform::ObjectRef real_;
+    std::string failing_;
+};
+
+// Every picture differs from the ones before: equal bytes would be taken for a stored image.
 void writeJpeg(const fs::path& file) {
+    static int written = 0;
     auto bitmap = platform::Bitmap::create(32, 24);
     ASSERT_TRUE(bitmap.ok());
+    ++written;
+    bitmap->setPixel(written % 32, (written / 32) % 24, {255, 255, 255});
     auto jpeg = platform::JpegImage::compress(*bitmap, 80);
     ASSERT_TRUE(jpeg.ok());
     ASSERT_TRUE(jpeg->save(file).ok());
@@ -382,6 +406,13 @@ TEST_F(ImagePipelineTest, DeleteRecyclesUnsavedFilesAndDeletesStoredImages) {
 
     mainStrip.clickThumbnail(0, {});
     mainStrip.clickThumbnail(1, {true, false});
+    // A file the recycle bin refuses stays, and so does its entry.
+    bin.refuse = true;
+    EXPECT_TRUE(pipeline.deleteSelectedImages());
+    ASSERT_EQ(main.Count(), 1);
+    EXPECT_TRUE(fs::exists(loose));
+    bin.refuse = false;
+    mainStrip.clickThumbnail(0, {});
     EXPECT_TRUE(pipeline.deleteSelectedImages());
     EXPECT_EQ(main.Count(), 0);
     EXPECT_EQ(bin.moved, std::vector<std::string>{loose.string()});
@@ -464,4 +495,141 @@ TEST_F(ImagePipelineTest, OpeningMovesCachedPicturesWithoutOverwritingAndOnlyOnc
     pipeline.openExamination(999);
     EXPECT_EQ(prompts->texts().back(), "未找到对应申请号【999】的病人信息！");
     EXPECT_EQ(status.back(), "未找到对应申请号【999】的病人信息");
+}
+
+TEST_F(ImagePipelineTest, BadCapturesAreListedOrPromptedNeverLost) {
+    openDemo();
+    session.Settings.showDcm = true;
+    mainStrip.setShowDcm(true);
+    const fs::path dicom = kadrix::testing::writeDemoDicom(pool / "scan 1.dcm");
+    ASSERT_FALSE(dicom.empty());
+    std::ofstream(pool / "garbage.dcm") << "not a DICOM file";
+    std::ofstream(pool / "empty.jpg");
+    fs::copy_file(fs::path(KADRIX_HOSTILE_FIXTURES) / "jpeg_junk_before_eoi.jpg",
+                  pool / "damaged.jpg");
+
+    pipeline.scanTempRoot();
+    EXPECT_EQ(main.Count(), 4);
+    const TImageItemInfo& shown = main.entry(main.FindEntry(dicom.string()));
+    EXPECT_EQ(shown.ShowFile, (pool / "DisplayTempImage" / "scan 1.bmp").string());
+    EXPECT_TRUE(fs::exists(shown.ShowFile));
+    EXPECT_EQ(session.TempFileList, std::vector<std::string>{shown.ShowFile});
+    // The file DCMTK cannot read is listed without a picture, and said so.
+    const TImageItemInfo& unreadable = main.entry(main.FindEntry((pool / "garbage.dcm").string()));
+    EXPECT_TRUE(unreadable.ShowFile.empty());
+    EXPECT_EQ(prompts->texts(), std::vector<std::string>{"装载文件失败！"});
+    // A refresh converts again without listing the display bitmap twice.
+    pipeline.scanTempRoot();
+    EXPECT_EQ(session.TempFileList.size(), 1u);
+    for (const char* name : {"garbage.dcm", "empty.jpg", "damaged.jpg", "scan 1.dcm"})
+        EXPECT_TRUE(fs::exists(pool / name)) << name;
+}
+
+TEST_F(ImagePipelineTest, AMissingFilmPictureFailsAVideoWithItsText) {
+    openDemo();
+    std::ofstream(pool / "clip.avi") << "x";
+    pipeline.scanTempRoot();
+    EXPECT_EQ(main.Count(), 0);
+    EXPECT_EQ(prompts->texts(), std::vector<std::string>{MissingVideoPlaceholderText});
+    EXPECT_TRUE(fs::exists(pool / "clip.avi"));
+}
+
+TEST_F(ImagePipelineTest, MarksAreStoredWithTheImageAndReadBack) {
+    openDemo();
+    session.Settings.showScketchMap = true;
+    session.Settings.defaultSave = true;
+    capture("m.jpg");
+    pipeline.scanTempRoot();
+    TImageItemInfo e = main.entry(0);
+    e.PosX = 10;
+    e.PosY = 20;
+    e.PosXE = 30;
+    e.PosYE = 40;
+    e.PosColor = 3;
+    e.Caption = "胃底 'a'";
+    e.IsShape = true;
+    ASSERT_TRUE(main.UpdateEntry(0, e).ok());
+    EXPECT_EQ(pipeline.saveImages(), 1);
+
+    pipeline.refreshLists(RefreshMode::AllLists);
+    ASSERT_EQ(main.Count(), 1);
+    const TImageItemInfo& back = main.entry(0);
+    EXPECT_EQ(back.Saved, 1);
+    EXPECT_EQ(std::tie(back.PosX, back.PosY, back.PosXE, back.PosYE, back.PosColor),
+              std::tie(e.PosX, e.PosY, e.PosXE, e.PosYE, e.PosColor));
+    EXPECT_EQ(back.Caption, e.Caption);
+    EXPECT_TRUE(back.IsShape);
+
+    // A changed mark of the stored image reaches the database with message 3024.
+    TImageItemInfo moved = back;
+    moved.PosX = 77;
+    ASSERT_TRUE(main.UpdateEntry(0, moved).ok());
+    mainStrip.SelectEntry(0);
+    pipeline.sketchMarkChanged();
+    pipeline.refreshLists(RefreshMode::AllLists);
+    EXPECT_EQ(main.entry(0).PosX, 77);
+}
+
+TEST_F(ImagePipelineTest, AFileLeftBehindAfterItsStoreIsNotStoredTwice) {
+    openDemo();
+    session.Settings.defaultPrint = true;
+    const fs::path file = capture("p.jpg");
+    fs::copy_file(file, root_ / "p.copy");
+    pipeline.scanTempRoot();
+    EXPECT_EQ(pipeline.saveImages(), 1);
+    pipeline.refreshLists(RefreshMode::AllLists);
+    ASSERT_EQ(main.Count(), 1);
+
+    // The program ended between the store and the local delete: the file comes back as a
+    // capture, and the next save finds it stored already.
+    fs::copy_file(root_ / "p.copy", file);
+    pipeline.scanTempRoot();
+    ASSERT_EQ(main.Count(), 2);
+    const int stores = door->stores;
+    EXPECT_EQ(pipeline.saveImages(), 0);
+    EXPECT_EQ(door->stores, stores);
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(printRows(), 1);
+    pipeline.refreshLists(RefreshMode::AllLists);
+    EXPECT_EQ(main.Count(), 1);
+
+    // A different picture under the same name is stored.
+    writeJpeg(file);
+    { std::ofstream(file, std::ios::app) << "different"; }
+    pipeline.scanTempRoot();
+    EXPECT_EQ(pipeline.saveImages(), 1);
+    EXPECT_EQ(door->stores, stores + 1);
+}
+
+TEST_F(ImagePipelineTest, DatabaseFailuresAfterAStoreLoseNoImage) {
+    openDemo();
+    session.Settings.defaultPrint = true;
+    session.Settings.showScketchMap = true;
+    capture("1.jpg");
+    capture("2.jpg");
+    pipeline.scanTempRoot();
+
+    // A failing mark (C1) is swallowed: both images are stored and registered.
+    DataService marksFail(std::make_shared<FailingData>(data->object(), "rsp_SaveImgSketchMap"));
+    pipeline.data = &marksFail;
+    EXPECT_EQ(pipeline.saveImages(), 2);
+    EXPECT_EQ(printRows(), 2);
+
+    // A failing print registration (C3) ends the save with the database's failure; the image
+    // stored before it is in the archive and listed as stored, the next one is still waiting.
+    const fs::path third = capture("3.jpg");
+    const fs::path fourth = capture("4.jpg");
+    pipeline.scanTempRoot();
+    DataService printFails(std::make_shared<FailingData>(data->object(), "rsp_GrabPrintImages"));
+    pipeline.data = &printFails;
+    EXPECT_THROW(pipeline.saveImages(), std::exception);
+    const TImageItemInfo& stored = main.entry(main.FindEntry(third.string()));
+    EXPECT_EQ(stored.Saved, 1);
+    EXPECT_GT(stored.ImageID, 0);
+    EXPECT_TRUE(fs::exists(fourth));
+    EXPECT_EQ(main.entry(main.FindEntry(fourth.string())).Saved, 0);
+
+    pipeline.data = &*data;
+    pipeline.refreshLists(RefreshMode::AllLists);
+    EXPECT_EQ(main.Count(), 4);  // three stored, one waiting
 }

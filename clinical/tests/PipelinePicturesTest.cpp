@@ -1,0 +1,95 @@
+// The pictures the pipeline makes: a video's thumbnail from its fourth frame, and the JPEG of a
+// TIF capture.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "kadrix/platform/picture.h"
+#include "pipeline/PipelinePictures.h"
+#include "video_fixtures.h"
+
+using namespace kadrix;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PipelinePictures : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/kadrix-pipeline-pictures-XXXXXX";
+        root = ::mkdtemp(pattern);
+        exe = root.string() + "/";
+        // The film picture the window writes; a video without a frame must leave it whole.
+        film = *platform::Bitmap::create(8, 6);
+        ASSERT_TRUE(film.saveBmp(root / "move.bmp").ok());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    bool filmUntouched() {
+        const auto now = platform::Bitmap::load(root / "move.bmp");
+        return now.ok() && now->width() == film.width() && now->height() == film.height();
+    }
+
+    fs::path root;
+    std::string exe;
+    platform::Bitmap film;
+};
+
+TEST_F(PipelinePictures, VideoThumbnailIsTheFourthFrameAtTheStreamsSize) {
+    const auto& encoding = media_test::encodings().front();
+    const fs::path video = root / ("clip 图 'a'" + encoding.extension);
+    ASSERT_TRUE(media_test::encodePatternVideo(video, encoding, 10));
+
+    const std::string thumbnail = clinical::makeVideoThumbnail(exe, video.string());
+    EXPECT_EQ(thumbnail, (root / "TempPictrue" / (video.filename().string() + ".jpg")).string());
+    const auto frame = platform::Bitmap::load(root / "move.bmp");
+    ASSERT_TRUE(frame.ok());
+    EXPECT_EQ(media_test::patternNumber(*frame), 3);
+    const QImage jpeg(QString::fromStdString(thumbnail), "JPEG");
+    EXPECT_EQ(jpeg.size(), QSize(media_test::FrameWidth, media_test::FrameHeight));
+}
+
+TEST_F(PipelinePictures, VideosWithoutAFourthFrameGiveNoThumbnail) {
+    const fs::path audio = root / "audio.avi";
+    ASSERT_TRUE(media_test::encodeAudioOnly(audio));
+    const fs::path shortVideo = root / "short.avi";
+    ASSERT_TRUE(media_test::encodePatternVideo(shortVideo, media_test::encodings().front(), 3));
+    const fs::path empty = root / "empty.avi";
+    std::ofstream(empty).flush();
+    const fs::path cut = root / "cut.avi";
+    {
+        const fs::path whole = root / "whole.avi";
+        ASSERT_TRUE(media_test::encodePatternVideo(whole, media_test::encodings().front(), 10));
+        auto bytes = media_test::readBytes(whole);
+        bytes.resize(bytes.size() / 3);
+        media_test::writeBytes(cut, bytes);
+    }
+    for (const fs::path& video : {audio, shortVideo, empty, cut, root / "missing.avi"}) {
+        EXPECT_EQ(clinical::makeVideoThumbnail(exe, video.string()), "") << video;
+        EXPECT_TRUE(filmUntouched()) << video;
+    }
+}
+
+TEST_F(PipelinePictures, TifBecomesAJpegBesideItAndABadTifStays) {
+    QImage picture(40, 30, QImage::Format_RGB888);
+    picture.fill(Qt::darkCyan);
+    const fs::path tif = root / "shot.tif";
+    ASSERT_TRUE(picture.save(QString::fromStdString(tif.string()), "TIFF"));
+    EXPECT_EQ(clinical::convertTifToJpg(tif.string()), (root / "shot.jpg").string());
+    EXPECT_FALSE(fs::exists(tif));
+    EXPECT_EQ(QImage(QString::fromStdString((root / "shot.jpg").string())).size(), QSize(40, 30));
+
+    const fs::path bad = root / "bad.tif";
+    std::ofstream(bad) << "II*\0 not really";
+    EXPECT_THROW(clinical::convertTifToJpg(bad.string()), std::runtime_error);
+    EXPECT_TRUE(fs::exists(bad));
+    EXPECT_FALSE(fs::exists(root / "bad.jpg"));
+}
+
+}  // namespace
