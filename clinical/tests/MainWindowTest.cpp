@@ -1,6 +1,8 @@
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -216,4 +218,16 @@ TEST_F(MainWindow, BottomStripLayout) {
     frmKadrix->setStatusPrefix("赵六");
     frmKadrix->RebuildCounters();
     EXPECT_EQ(status(), "赵六\r\n0\r\n/\r\n0");
+}
+
+TEST_F(MainWindow, CaptureLabelPressShowsTheCaptureFolderWindow) {
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frmKadrix->captureTargetLabel(), &release);
+    const auto asked = prompts->asked();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().kind, platform::ModalQuestion::Kind::Window);
+    // Closed without a choice: the current report stays the target.
+    EXPECT_EQ(frmKadrix->session.CaptureFolder, "");
+    EXPECT_EQ(frmKadrix->lastRefreshMode(), clinical::RefreshMode::AllLists);
 }

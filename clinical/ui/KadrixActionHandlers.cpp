@@ -8,13 +8,18 @@
 
 #include <filesystem>
 
+#include "kadrix/clinical/host_messages.h"
 #include "kadrix/platform/file_services.h"
+#include "kadrix/platform/modal_seam.h"
 #include "kadrix/platform/timer.h"
 #include "mainwindow/ActionState.h"
 #include "mainwindow/DeleteRules.h"
 #include "mainwindow/PrintSelection.h"
+#include "pipeline/PipelinePictures.h"
 #include "storage/WorkingFolders.h"
+#include "ui/AddNewPath.h"
 #include "ui/AllImages.h"
+#include "ui/CapturePathSetting.h"
 #include "ui/KadrixUnit.h"
 #include "ui/ListEmptyArea.h"
 #include "ui/ReportingFailures.h"
@@ -38,6 +43,35 @@ void TfrmKadrix::connectSeams() {
         return pipeline_->storeSketchMark(entry.ImageID, entry);
     };
     seams.captureAdd = [this](const std::string& file) { pipeline_->addCapturedFile(file); };
+    seams.captureFolderWindow = [this](const std::string& folder, const std::string& root,
+                                       KxHwnd) -> std::optional<std::string> {
+        CommonSettingsAccess store(*common);
+        CaptureWindowServices services;
+        services.common = &*common;
+        services.store = &store;
+        services.sysCode = baseInfo->sysCode();
+        services.setCaptureTarget = [this](const std::string& f) { setCaptureTarget(f); };
+        services.notifyCaptureTarget = [this] {
+            session.tellGrabber(message::CaptureTargetChanged);
+        };
+        services.askNewFolderName = [this, &store] {
+            TfrmAddNewPath dialog(*common, data ? &*data : nullptr, store, baseInfo->sysCode(),
+                                  baseInfo->userId());
+            platform::ModalQuestion question;
+            question.kind = platform::ModalQuestion::Kind::Window;
+            question.window = &dialog;
+            platform::askModal(question);
+            return dialog.resultName();
+        };
+        services.sizing = [this] {
+            return capture::ThumbnailSizing{settings().useFixWidth, settings().fixWidth,
+                                            settings().showScale};
+        };
+        services.videoThumbnail = [](const std::string& video) {
+            return makeVideoThumbnail(clinical::hostProgramFolder(), video);
+        };
+        return SelectCaptureFolder(folder, root, std::move(services));
+    };
 }
 
 void TfrmKadrix::connectActions() {
