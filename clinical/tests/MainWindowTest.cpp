@@ -231,3 +231,18 @@ TEST_F(MainWindow, CaptureLabelPressShowsTheCaptureFolderWindow) {
     EXPECT_EQ(frmKadrix->session.CaptureFolder, "");
     EXPECT_EQ(frmKadrix->lastRefreshMode(), clinical::RefreshMode::AllLists);
 }
+
+TEST_F(MainWindow, OpenHandsTheCurrentFileToTheDesktop) {
+    std::vector<std::string> opened;
+    frmKadrix->seams.openFile = [&](const std::string& file) {
+        opened.push_back(file);
+        return false;  // the desktop could not open it
+    };
+    frmKadrix->actions->aOpen->trigger();
+    EXPECT_TRUE(opened.empty()) << "nothing to open in an empty list";
+    mainList().AddEntry(entry("/p/1.jpg", 0, false));
+    const size_t told = prompts->texts().size();
+    frmKadrix->actions->aOpen->trigger();
+    EXPECT_EQ(opened, std::vector<std::string>{"/p/1.jpg"});
+    EXPECT_EQ(prompts->texts().size(), told) << "a failed open is not reported";
+}
