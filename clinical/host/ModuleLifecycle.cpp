@@ -31,7 +31,10 @@ void createKadrix(KxHwnd grabber) {
         if (frmKadrix)
             frmKadrix->session.imageSelected(path);
     };
-    frmKadrix->mainList.OnItemDblClick = [](int) {};
+    frmKadrix->mainList.OnItemDblClick = [](int index) {
+        if (frmKadrix)
+            frmKadrix->itemDoubleClicked(index);
+    };
 }
 
 void freeKadrix() {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -16,7 +17,6 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QToolBar>
-#include <QVBoxLayout>
 
 #include <filesystem>
 
@@ -30,6 +30,7 @@
 #include "storage/WorkingFolders.h"
 #include "text/Texts.h"
 #include "thumbnails/RecycleBin.h"
+#include "ui/AllImages.h"
 #include "ui/ReportingFailures.h"
 
 namespace kadrix::clinical {
@@ -129,7 +130,7 @@ TfrmKadrix::TfrmKadrix() : QWidget(nullptr), window_(this) {
     });
     refreshTimer_.setOnTimer([this] { refreshTimerFired(); });
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
     layout->setContentsMargins(0, 0, 0, 0);
     TbrImg_ = new QToolBar(this);
     TbrImg_->setObjectName("TbrImg");
@@ -163,19 +164,14 @@ TfrmKadrix::TfrmKadrix() : QWidget(nullptr), window_(this) {
         if (mainList.OnItemDblClick)
             reporting(common, [&] { mainList.OnItemDblClick(index); });
     });
-    // The entries of the advanced menu that this window's set-up switches; the rest of the menu
-    // comes with the window's actions.
-    popmAdvance_ = new QMenu(this);
-    popmAdvance_->setObjectName("popmAdvance");
-    NClone_ = popmAdvance_->addAction("添加文件并刻录");
-    NClone_->setObjectName("NClone");
-    mnuBurnSavedImages_ = popmAdvance_->addAction("将文件添加进刻录列表");
-    mnuBurnSavedImages_->setObjectName("mnuBurnSavedImages");
-    mnuBurnSelectImages_ = popmAdvance_->addAction("刻录所有待刻录的文件");
-    mnuBurnSelectImages_->setObjectName("mnuBurnSelectImages");
-    mnuAllImages_ = popmAdvance_->addAction("所有图象");
-    mnuAllImages_->setObjectName("N_ShowAllImage");
-    resize(420, 260);
+    actions = std::make_unique<KadrixActions>(this, TbrImg_);
+    popmAdvance_ = actions->popmAdvance;
+    NClone_ = actions->NClone;
+    mnuBurnSavedImages_ = actions->mnuBurnSavedImages;
+    mnuBurnSelectImages_ = actions->mnuBurnSelectImages;
+    mnuAllImages_ = actions->N_ShowAllImage;
+    connectActions();
+    resize(768, 454);
 
     // Creation, in order.
     session.CaptureFolder.clear();
@@ -218,6 +214,11 @@ TfrmKadrix::~TfrmKadrix() {
     archive.reset();
     delete SettingsWindow;
     SettingsWindow = nullptr;
+    // The browser holds the all-images list.
+    delete allImages;
+    allImages = nullptr;
+    frmAllImageList = nullptr;
+    idleHook_.reset();
     if (frmKadrix == this)
         frmKadrix = nullptr;
 }
@@ -276,8 +277,10 @@ void TfrmKadrix::wirePipeline() {
     p.exeFolder = clinical::hostProgramFolder();
     p.ensureAllImagesList = [this] { return ensureAllImagesList(); };
     p.refresh = [this](RefreshMode mode) { refreshImageLists(mode); };
-    p.statusText = [this](const std::string& text) {
-        sPnlStatus_->setText(QString::fromStdString(text));
+    p.statusText = [this](const std::string& text) { setStatusPrefix(text); };
+    p.closeAllImagesBrowser = [this] {
+        if (allImages)
+            allImages->close();
     };
     p.captureIntoCurrentExamination = [this] { setCaptureTarget(""); };
     p.selectionHandler = [this](int index) {
@@ -310,42 +313,6 @@ void TfrmKadrix::configureMainList() {
     frmImageList->SetUseFixWidth(mainList.useFixedWidth);
     frmImageList->SetSortByPrintNo(mainList.sortByPrintNo);
     frmImageList->SetRowMode(mainList.rowMode);
-}
-
-void TfrmKadrix::applyLayout(const ModuleSettings& v) {
-    lblTmpSavePath_->setVisible(v.useImgCache);
-    pnlSketchMap_->setVisible(v.showScketchMap || v.showImageCaption);
-    if (!v.showImageCaption) {
-        Label1_->hide();
-        CmbImageCaption_->hide();
-        Shape1_->hide();
-        ImageSketchMap_->setGeometry(0, 0, pnlSketchMap_->width(), pnlSketchMap_->height());
-    } else if (!v.showScketchMap) {
-        Label1_->show();
-        CmbImageCaption_->show();
-        Shape1_->hide();
-        ImageSketchMap_->hide();
-    }
-    if (v.stayOnBottom) {
-        mainList.rowMode = true;
-        common->dockWindow(handle(), 3);
-        QFont plain = lblTmpSavePath_->font();
-        plain.setBold(false);
-        plain.setItalic(false);
-        plain.setUnderline(false);
-        lblTmpSavePath_->setFont(plain);
-        lblTmpSavePath_->setText(lblTmpSavePath_->text().remove(':'));
-    } else {
-        mainList.rowMode = false;
-        QFont underlined = lblTmpSavePath_->font();
-        underlined.setUnderline(true);
-        lblTmpSavePath_->setFont(underlined);
-        if (!v.showScketchMap)
-            pnlSketchMap_->setFixedHeight(CmbImageCaption_->sizeHint().height() + 10);
-        common->dockWindow(handle(), 1);
-    }
-    Label1_->move(Label1_->x(), ImageSketchMap_->geometry().bottom() + 8);
-    CmbImageCaption_->move(CmbImageCaption_->x(), ImageSketchMap_->geometry().bottom() + 8);
 }
 
 void TfrmKadrix::bindBurner() {
@@ -425,6 +392,8 @@ void TfrmKadrix::refreshImageLists(RefreshMode mode) {
     loadSettings();
     lastRefreshMode_ = mode;
     pipeline_->refreshLists(mode);
+    RebuildCounters();
+    SetActionState(5);
 }
 
 void TfrmKadrix::refreshTimerFired() {
@@ -435,8 +404,12 @@ void TfrmKadrix::refreshTimerFired() {
 
 void TfrmKadrix::setCaptureTarget(const std::string& name) {
     session.setCaptureTarget(name);
-    lblTmpSavePath_->setText(
-        QString::fromStdString(clinical::captureTargetLabel(session.CaptureFolder)));
+    std::string caption = clinical::captureTargetLabel(session.CaptureFolder);
+    // The bottom strip's label, without any font style, has no room for the colon.
+    const QFont font = lblTmpSavePath_->font();
+    if (!font.bold() && !font.italic() && !font.underline() && !font.strikeOut())
+        caption = withoutColons(caption);
+    lblTmpSavePath_->setText(QString::fromStdString(caption));
 }
 
 std::optional<KxLResult> TfrmKadrix::handleMessage(const Message& m) {
@@ -451,7 +424,7 @@ std::optional<KxLResult> TfrmKadrix::handleMessage(const Message& m) {
             return 0;
         }
         case message::DiscardUnsaved:
-            frmImageList->DiscardUnsaved();
+            discardUnsavedImages();
             return 0;
         case message::OpenExamination:
             pipeline_->openExamination(static_cast<int32_t>(m.wParam));
@@ -465,6 +438,13 @@ std::optional<KxLResult> TfrmKadrix::handleMessage(const Message& m) {
             return 0;
         case message::SketchMarkChanged:
             pipeline_->sketchMarkChanged();
+            return 0;
+        case message::ReportLock:
+            session.handleHostMessage(m);
+            SetActionState(5);
+            return 0;
+        case message::ThumbnailBoxChanged:
+            UpdateCounters(m.wParam, m.lParam);
             return 0;
         case platform::msg::SysCommand:
             // The window stays until the host frees it: its close command is swallowed.

@@ -13,6 +13,9 @@
 #include "burn/BackupBurn.h"
 #include "kadrix/platform/message_window.h"
 #include "kadrix/platform/timer.h"
+#include "mainwindow/Counters.h"
+#include "mainwindow/MainLayout.h"
+#include "mainwindow/MainWindowSeams.h"
 #include "pipeline/ImagePipeline.h"
 #include "pipeline/RefreshMode.h"
 #include "services/HostNotifier.h"
@@ -20,6 +23,7 @@
 #include "session/ExaminationSession.h"
 #include "thumbnails/ThumbnailListSeam.h"
 #include "ui/ImageList.h"
+#include "ui/KadrixActions.h"
 #include "ui/ManagerSettingUnit.h"
 
 class QAction;
@@ -30,6 +34,8 @@ class QMenu;
 class QToolBar;
 
 namespace kadrix::clinical {
+
+class TfrmAllImages;
 
 class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogHost {
   private:
@@ -87,6 +93,43 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     // Messages 5025 and 3025 of the lists, sent synchronously from their clicks.
     KxLResult imageListMessage(const platform::Message& message) override;
 
+    // ---- actions, counters and the all-images browser (KadrixActionHandlers.cpp)
+    std::unique_ptr<KadrixActions> actions;
+    // What the actions call in other parts of the module.
+    MainWindowSeams seams;
+    ListCounters counters;  // PrintCount, SaveCount, Recounting
+    // The all-images browser; null until the first all-images toggle.
+    TfrmAllImages* allImages = nullptr;
+    // The status label's stored prefix: normally the patient's name, put there when the
+    // examination opens.
+    void setStatusPrefix(const std::string& prefix);
+    QLabel* statusLabel() const { return sPnlStatus_; }
+    QFrame* sketchPanel() const { return pnlSketchMap_; }
+    QToolBar* toolBar() const { return TbrImg_; }
+
+    void SetActionState(int state);
+    // The export actions' rule while the window is idle.
+    void updateExportActions();
+    // The list the actions work on: the browser's in the all-images mode, else the main list.
+    TfrmImageList& workingList();
+    void refreshAction();
+    void saveAction();
+    void clearTmpAction();
+    void openAction();
+    void deleteAction();
+    // Message 1428.
+    void discardUnsavedImages();
+    void toggleAllImages();
+    void itemDoubleClicked(int index);
+    bool SetPrintState(int32_t imageId, bool print, int32_t printNo);
+    void RebuildCounters();
+    void UpdateCounters(KxWParam ticked, KxLParam box);
+    void ShowCounters();
+    void statusLabelPressed();
+    void captureLabelPressed();
+    std::string TempRoot() const;
+    bool IsMovieExtension(const std::string& extension) const;
+
   private:
     void initialiseServices();
     void bindBurner();
@@ -109,6 +152,15 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     void settingsAccepted(const ModuleSettings& values) override;
 
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void connectActions();
+    void connectSeams();
+    void placeAllImages();
+
+    MainLayoutPlan layoutPlan_;
+    std::string statusPrefix_;
+    std::unique_ptr<platform::IdleHook> idleHook_;
 
     platform::MessageWindow window_;
     platform::Timer refreshTimer_;
