@@ -535,9 +535,14 @@ void TfrmZoomImage::layoutPages() {
     const int panel = pnlPaint_->isVisible() ? editor::ToolPanelHeight : 0;
     pcShow_->setGeometry(0, 0, width(), height() - panel);
     pnlPaint_->setGeometry(0, height() - editor::ToolPanelHeight, width(), editor::ToolPanelHeight);
-    sbImage_->setGeometry(0, 0, tsImage_->width(), tsImage_->height());
-    panMeasure_->move(0, tsImage_->height() - panMeasure_->height());
-    PanelBtns_->setGeometry(0, tsAvi_->height() - editor::VideoButtonBarHeight, tsAvi_->width(),
+    // The pages now, not when the page control's layout next runs: the picture area's size
+    // decides the scroll bars and the magnifier's place.
+    const QSize page = pcShow_->size();
+    tsImage_->resize(page);
+    tsAvi_->resize(page);
+    sbImage_->setGeometry(0, 0, page.width(), page.height());
+    panMeasure_->move(0, page.height() - panMeasure_->height());
+    PanelBtns_->setGeometry(0, page.height() - editor::VideoButtonBarHeight, page.width(),
                             editor::VideoButtonBarHeight);
     updateScrollBars();
 }
