@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,12 +23,14 @@
 #include "editor/SavePlan.h"
 #include "event_loop.h"
 #include "hostile_fixtures.h"
+#include "storage/QueryRows.h"
 #include "storage/Statements.h"
 #include "ui/ShowZoomImageUnit.h"
 
 namespace kadrix::clinical {
 namespace {
 
+namespace fs = std::filesystem;
 using platform::ModalAnswer;
 using platform::ModalQuestion;
 
@@ -39,7 +43,23 @@ class DrivingHandler : public platform::ModalHandler {
             messages.push_back(question.text);
             return {1, true, {}, 0, {}};
         }
-        auto* window = static_cast<TfrmZoomImage*>(question.window);
+        auto* window = qobject_cast<TfrmZoomImage*>(question.window);
+        if (!window) {
+            // The calibration dialog: the next length typed and accepted, or cancelled.
+            auto* dialog = static_cast<QDialog*>(question.window);
+            dialog->show();
+            if (!lengths.empty()) {
+                const QString length = lengths.front();
+                lengths.erase(lengths.begin());
+                if (!length.isEmpty()) {
+                    QTest::keyClicks(dialog->findChild<QLineEdit*>("MeasureLen"), length);
+                    QTest::mouseClick(dialog->findChild<QWidget*>("btnEnter"), Qt::LeftButton);
+                }
+            }
+            if (dialog->isVisible())
+                dialog->reject();
+            return {dialog->result(), false, {}, 0, {}};
+        }
         window->show();
         kadrix::testing::drainPostedEvents();
         ++showings;
@@ -50,6 +70,7 @@ class DrivingHandler : public platform::ModalHandler {
         return {window->result(), false, {}, 0, {}};
     }
     std::function<void(TfrmZoomImage&)> drive;
+    std::vector<QString> lengths;  // "" cancels the dialog
     std::vector<std::string> messages;
     int showings = 0;
 };
@@ -86,9 +107,21 @@ class ZoomImageTest : public kadrix::testing::SiteTest {
         moduleServices().data().execSql(sql::replaceEdits(imageId, record));
     }
 
+    ProcessingRecord storedRecord(int32_t imageId) {
+        platform::ClientDataset rows;
+        moduleServices().data().openSql(sql::processingRecord(imageId), rows);
+        return readProcessingRecord(rows);
+    }
+    std::vector<ArrowRecord> storedArrows(int32_t imageId) {
+        platform::ClientDataset rows;
+        moduleServices().data().openSql(sql::arrowsOfImage(imageId), rows);
+        return readArrows(rows);
+    }
+
     struct Shown {
         int32_t direction;
         bool print;
+        std::string resultFile;
     };
     // ShowZoomImage as the thumbnail list calls it, the caller's picture on screen at (300, 200).
     Shown show(const std::string& file, QSize size, int32_t imageId, int32_t direction = -1,
@@ -98,7 +131,7 @@ class ZoomImageTest : public kadrix::testing::SiteTest {
         std::string result;
         window->ShowZoomImage({file, size, QRect(300, 200, 150, 112)}, imageId, direction, result,
                               print);
-        return {direction, print};
+        return {direction, print, result};
     }
     template <typename T = QWidget>
     static T* child(TfrmZoomImage& w, const char* name) {
@@ -136,7 +169,7 @@ TEST_F(ZoomImageTest, ViewOnlyPictureIsCentredInA720WindowAndALeftClickClosesIt)
     const std::string file = picture("small.jpg", {320, 240});
     bool closedByClick = false;
     handler->drive = [&](TfrmZoomImage& w) {
-        EXPECT_EQ(w.objectName(), "frmZoomImage");
+        EXPECT_EQ(w.objectName(), "TfrmZoomImage");
         EXPECT_TRUE(w.showsModally());
         EXPECT_EQ(w.size(), QSize(720, 244));
         EXPECT_FALSE(child(w, "pnlPaint")->isVisible());
@@ -379,6 +412,117 @@ TEST_F(ZoomImageTest, UnusablePicturesAreRefusedOrMarkedNeverShownHalfLoaded) {
     };
     show(bytesFile("scan.dcm", "not a DICOM file"), {320, 240}, 0);
     EXPECT_EQ(handler->showings, 1);
+}
+
+TEST_F(ZoomImageTest, ArrowsAreDrawnByDraggingAndListedOnlyForAnImageWithId) {
+    const std::string file = picture("arrow.bmp", {400, 300});
+    for (const int32_t id : {15, 0}) {
+        handler->drive = [&](TfrmZoomImage& w) {
+            click(w, "ckbLine");
+            click(w, "cgLine9");  // red
+            drag(child(w, "imgZoom"), {100, 100}, {60, 0});
+            // The shaft is on the picture, in red.
+            EXPECT_EQ(w.shownPicture().toImage().pixel(130, 100), qRgb(255, 0, 0));
+            if (id > 0)
+                EXPECT_EQ(w.arrows(),
+                          (std::vector<ArrowRecord>{{100, 100, 160, 100, 3, 0x0000FF}}));
+            else
+                EXPECT_TRUE(w.arrows().empty());
+            // Cleared, the picture is the loaded one again.
+            click(w, "btnClear");
+            EXPECT_TRUE(w.arrows().empty());
+            EXPECT_EQ(w.shownPicture().toImage(), w.baseImage().toImage());
+        };
+        show(file, {400, 300}, id);
+    }
+}
+
+TEST_F(ZoomImageTest, SaveRecordsTheToolsAndRowsInOneGo) {
+    const std::string file = picture("save.bmp", {400, 300});
+    handler->drive = [&](TfrmZoomImage& w) {
+        click(w, "ckbCut");
+        click(w, "ckQuality");  // every slider at 0: recorded as no quality
+        click(w, "ckbLine");
+        drag(child(w, "imgZoom"), {20, 250}, {100, -40});
+        click(w, "btnSave");
+        EXPECT_FALSE(w.isVisible());
+    };
+    show(file, {400, 300}, 31);
+    ProcessingRecord expected;
+    expected.ClipFlag = 1;
+    expected.ClipLeft =
+        50 + 4 - (720 - 400) / 2;  // the frame's first place over the centred picture
+    expected.ClipTop = 54;
+    expected.ClipWidth = 241 - 8;
+    expected.ClipHeight = 217 - 8;
+    expected.LineFlag = 1;
+    EXPECT_EQ(storedRecord(31), expected);
+    EXPECT_EQ(storedArrows(31), (std::vector<ArrowRecord>{{20, 250, 120, 210, 3, 0}}));
+
+    // Unticking the arrows and saving drops the stored arrows.
+    handler->drive = [&](TfrmZoomImage& w) {
+        EXPECT_EQ(w.arrows().size(), 1u);
+        click(w, "ckbLine");
+        click(w, "btnSave");
+    };
+    show(file, {400, 300}, 31);
+    EXPECT_TRUE(storedArrows(31).empty());
+    EXPECT_EQ(storedRecord(31).LineFlag, 0);
+}
+
+TEST_F(ZoomImageTest, NewImagesAreCutIntoNumberedFilesAndTheRecordGoes) {
+    const std::string file = picture("cut.bmp", {400, 300});
+    const fs::path folder = root_ / "pool";
+    fs::create_directories(folder);
+    storeSetting("Images\\RIS", "TempPath", folder.string());
+    ProcessingRecord stored;
+    stored.LineFlag = 1;
+    storeRecord(41, stored);
+    handler->drive = [&](TfrmZoomImage& w) {
+        click(w, "ckbCut");
+        click(w, "ckbNewImage");
+        EXPECT_EQ(child<QAbstractButton>(w, "btnSave")->text(), QString("生成新图像"));
+        click(w, "btnSave");
+    };
+    const Shown first = show(file, {400, 300}, 41);
+    const Shown second = show(file, {400, 300}, 41);
+    const QString name = QString::fromStdString(fs::path(first.resultFile).filename().string());
+    EXPECT_TRUE(name.startsWith("Cut_") && name.endsWith("_0.jpg")) << first.resultFile;
+    EXPECT_TRUE(QString::fromStdString(second.resultFile).endsWith("_1.jpg"));
+    EXPECT_EQ(fs::path(first.resultFile).parent_path(), folder);
+    // The frame's first place reaches left of the centred picture: only the part over it is cut.
+    EXPECT_EQ(QImage(QString::fromStdString(first.resultFile)).size(), QSize(233 - 106, 209));
+    EXPECT_EQ(storedRecord(41), ProcessingRecord{});  // the source's record is dropped
+}
+
+TEST_F(ZoomImageTest, FirstLineCalibratesAndLaterLinesAreMeasuredFromIt) {
+    const std::string file = picture("measure.bmp", {400, 300});
+    handler->lengths = {"", "50"};  // the first standard cancelled, the second 50 mm
+    handler->drive = [&](TfrmZoomImage& w) {
+        click(w, "cbMeasure");
+        auto* picture = child(w, "imgZoom");
+        drag(picture, {50, 50}, {200, 0});  // cancelled: nothing recorded
+        EXPECT_TRUE(w.measures().empty());
+        drag(picture, {50, 100}, {200, 0});
+        drag(picture, {50, 200}, {80, 0});
+        ASSERT_EQ(w.measures().size(), 2u);
+        EXPECT_EQ(w.measures()[0].iType, 1);
+        EXPECT_EQ(w.measures()[0].MeasureValue, 50);
+        EXPECT_EQ(w.measures()[1].iType, 2);
+        EXPECT_EQ(child<QLabel>(w, "lbLenStandend")->text(), QString("单位长度50.00MM"));
+        EXPECT_TRUE(child(w, "panMeasure")->isVisible());
+
+        // With arrows on as well, a drag is an arrow.
+        click(w, "ckbLine");
+        drag(picture, {50, 250}, {80, 0});
+        EXPECT_EQ(w.measures().size(), 2u);
+        EXPECT_EQ(w.arrows().size(), 1u);
+
+        click(w, "btnClearMeasure");
+        EXPECT_TRUE(w.measures().empty());
+    };
+    show(file, {400, 300}, 50);
+    EXPECT_TRUE(handler->lengths.empty());
 }
 
 }  // namespace

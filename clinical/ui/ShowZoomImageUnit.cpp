@@ -2,6 +2,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -10,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -22,8 +25,12 @@
 
 #include <cstring>
 #include <exception>
+#include <stdexcept>
+#include <variant>
 
+#include "editor/ArrowGeometry.h"
 #include "editor/CropFrame.h"
+#include "editor/EditDrawing.h"
 #include "editor/Magnifier.h"
 #include "editor/PenChoice.h"
 #include "editor/PictureTransform.h"
@@ -31,6 +38,7 @@
 #include "editor/ZoomSource.h"
 #include "editor/ZoomTools.h"
 #include "kadrix/platform/modal_seam.h"
+#include "pipeline/RefreshMode.h"
 #include "services/HostServices.h"
 #include "storage/QueryRows.h"
 #include "storage/Statements.h"
@@ -38,6 +46,8 @@
 #include "ui/KadrixUnit.h"
 #include "ui/LeadToolsQuality.h"
 #include "ui/ZoomCanvas.h"
+#include "ui/ZoomPainter.h"
+#include "ui/uSetMeasure.h"
 
 namespace kadrix::clinical {
 
@@ -46,6 +56,8 @@ namespace {
 QPointer<TfrmZoomImage> theZoomWindow;
 
 constexpr QColor SkyBlue{0xA6, 0xCA, 0xF0};
+// The JPEG image class's own default quality, used for a new image cut from the picture.
+constexpr int NewImageQuality = 90;
 
 QString utf8(const std::string& text) {
     return QString::fromStdString(text);
@@ -102,7 +114,7 @@ void TfrmZoomImage::guarded(Work&& work) const {
 // ---- creation
 
 TfrmZoomImage::TfrmZoomImage(QWidget* owner) : QDialog(owner) {
-    setObjectName("frmZoomImage");
+    setObjectName("TfrmZoomImage");
     setWindowTitle(QString::fromUtf8("图像"));
     // A window of its own even with an owner, which only decides how long it lives.
     setWindowFlag(Qt::Window, true);
@@ -173,9 +185,16 @@ void TfrmZoomImage::buildControls() {
     PanFlag_->hide();
     panMeasure_ = new QFrame(tsImage_);
     panMeasure_->setObjectName("panMeasure");
-    (new QLabel(panMeasure_))->setObjectName("imgMeasure");
-    (new QLabel(panMeasure_))->setObjectName("lbLenStandend");
-    panMeasure_->resize(160, 30);
+    panMeasure_->setAutoFillBackground(true);
+    lbLenStandend_ = new QLabel(panMeasure_);
+    lbLenStandend_->setObjectName("lbLenStandend");
+    lbLenStandend_->setAlignment(Qt::AlignCenter);
+    QFont bold = lbLenStandend_->font();
+    bold.setBold(true);
+    lbLenStandend_->setFont(bold);
+    imgMeasure_ = new QLabel(panMeasure_);
+    imgMeasure_->setObjectName("imgMeasure");
+    panMeasure_->resize(160, 44);
 
     tsAvi_ = new QWidget;
     tsAvi_->setObjectName("tsAvi");
@@ -210,22 +229,26 @@ QWidget* TfrmZoomImage::buildToolPanel() {
     auto* lineLayout = new QGridLayout(gbLine_);
     lineLayout->setContentsMargins(2, 2, 2, 2);
     lineLayout->setSpacing(1);
-    auto* cgLine = new QWidget(gbLine_);
-    cgLine->setObjectName("cgLine");
-    auto* grid = new QGridLayout(cgLine);
+    cgLine_ = new QWidget(gbLine_);
+    cgLine_->setObjectName("cgLine");
+    auto* grid = new QGridLayout(cgLine_);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(1);
     for (int i = 0; i < int(editor::StandardColours.size()); ++i) {
         const uint32_t c = editor::StandardColours[i];
-        auto* swatch = new QFrame(cgLine);
+        auto* swatch = new QPushButton(cgLine_);
+        swatch->setObjectName(QString("cgLine%1").arg(i));
         swatch->setFixedSize(12, 12);
-        swatch->setAutoFillBackground(true);
-        QPalette p = swatch->palette();
-        p.setColor(QPalette::Window, QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
-        swatch->setPalette(p);
+        swatch->setCheckable(true);
+        swatch->setAutoExclusive(true);
+        swatch->setStyleSheet(QString("QPushButton{background:%1;border:1px solid gray}"
+                                      "QPushButton:checked{border:2px solid black}")
+                                  .arg(QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF).name()));
+        connect(swatch, &QPushButton::clicked, this,
+                [this, i] { guarded([&] { colourChosen(i); }); });
         grid->addWidget(swatch, i / 8, i % 8);
     }
-    lineLayout->addWidget(cgLine, 0, 0, 1, 2);
+    lineLayout->addWidget(cgLine_, 0, 0, 1, 2);
     lineLayout->addWidget(new QLabel(QString::fromUtf8("线宽"), gbLine_), 1, 0);
     cbbLineWidth_ = new QComboBox(gbLine_);
     cbbLineWidth_->setObjectName("cbbLineWidth");
@@ -233,7 +256,8 @@ QWidget* TfrmZoomImage::buildToolPanel() {
     lineLayout->addWidget(cbbLineWidth_, 1, 1);
     lineColumn->addWidget(ckbLine_);
     lineColumn->addWidget(gbLine_);
-    lineColumn->addWidget(button(panel, "btnClear", "清除箭头"));
+    btnClear_ = button(panel, "btnClear", "清除箭头");
+    lineColumn->addWidget(btnClear_);
     row->addLayout(lineColumn);
 
     // Crop.
@@ -297,15 +321,15 @@ QWidget* TfrmZoomImage::buildToolPanel() {
     // Measurement, print, navigation, save and close.
     auto* lastColumn = new QGridLayout;
     cbMeasure_ = checkBox(panel, "cbMeasure", "测量标注");
-    auto* btnClearMeasure = button(panel, "btnClearMeasure", "清除测量");
-    btnClearMeasure->setToolTip(QString::fromUtf8("清除测量与标注信息"));
+    btnClearMeasure_ = button(panel, "btnClearMeasure", "清除测量");
+    btnClearMeasure_->setToolTip(QString::fromUtf8("清除测量与标注信息"));
     cbPrint_ = checkBox(panel, "cbPrint", "打印");
     btnUp_ = button(panel, "btnUp", "上一幅");
     btnDown_ = button(panel, "btnDown", "下一幅");
     btnSave_ = button(panel, "btnSave", "保存");
     btnDefault_ = button(panel, "btnDefault", "关闭");
     lastColumn->addWidget(cbMeasure_, 0, 0);
-    lastColumn->addWidget(btnClearMeasure, 0, 1);
+    lastColumn->addWidget(btnClearMeasure_, 0, 1);
     lastColumn->addWidget(cbPrint_, 1, 0);
     lastColumn->addWidget(btnUp_, 2, 0);
     lastColumn->addWidget(btnDown_, 2, 1);
@@ -323,8 +347,13 @@ QWidget* TfrmZoomImage::buildToolPanel() {
     connect(cbEnlarge_, &QCheckBox::clicked, this, handler(&TfrmZoomImage::magnifierClicked));
     connect(tbEnlarge_, &QSlider::valueChanged, this,
             [this](int step) { guarded([&] { magnify(step); }); });
-    connect(ckbLine_, &QCheckBox::clicked, this, [this] { guarded([&] { enableSave(); }); });
-    connect(cbMeasure_, &QCheckBox::clicked, this, [this] { guarded([&] { enableSave(); }); });
+    connect(ckbLine_, &QCheckBox::clicked, this, handler(&TfrmZoomImage::lineClicked));
+    connect(btnClear_, &QPushButton::clicked, this, handler(&TfrmZoomImage::clearArrows));
+    connect(cbbLineWidth_, &QComboBox::currentTextChanged, this,
+            [this](const QString& text) { guarded([&] { widthChosen(text); }); });
+    connect(btnSave_, &QPushButton::clicked, this, handler(&TfrmZoomImage::save));
+    connect(cbMeasure_, &QCheckBox::clicked, this, handler(&TfrmZoomImage::measureClicked));
+    connect(btnClearMeasure_, &QPushButton::clicked, this, handler(&TfrmZoomImage::clearMeasures));
     connect(btnUp_, &QPushButton::clicked, this, [this] { guarded([&] { navigate(0); }); });
     connect(btnDown_, &QPushButton::clicked, this, [this] { guarded([&] { navigate(1); }); });
     connect(btnDefault_, &QPushButton::clicked, this, [this] { guarded([&] { reject(); }); });
@@ -466,6 +495,9 @@ void TfrmZoomImage::showingSteps() {
     sbImage_->verticalScrollBar()->setValue(0);
     updateScrollBars();
 
+    drawing_ = false;
+    arrows_.clear();
+    measures_.clear();
     const ProcessingRecord record = readRecord();
     lineFlag_ = record.LineFlag;
     measureFlag_ = record.MeasureFlag;
@@ -483,14 +515,17 @@ void TfrmZoomImage::showingSteps() {
     pnlSelRectangle_->setKeepAspect(boxes.keepAspect, imgZoom_->size());
     if (record.ClipFlag == 1)
         placeStoredFrame(record);
-    cbbLineWidth_->setCurrentText(QString::number(penWidth_));
+    setQuietly<QComboBox, const QString&>(cbbLineWidth_, &QComboBox::setCurrentText,
+                                          QString::number(penWidth_));
 
     // The handlers once, in this order, so that the panel and the picture agree with the boxes.
+    colourChosen(std::max(0, editor::standardColourIndex(penColour_)));
     cropClicked();
     qualityClicked();
     newImageClicked();
+    lineClicked();
     magnifierClicked();
-    gbLine_->setEnabled(ckbLine_->isChecked());
+    measureClicked();
     btnSave_->setEnabled(editor::saveEnabledAtShowing(record));
 }
 
@@ -503,6 +538,13 @@ ProcessingRecord TfrmZoomImage::readRecord() {
         platform::ClientDataset rows;
         moduleServices().data().openSql(sql::processingRecord(imageId_), rows);
         record = readProcessingRecord(rows);
+        // The arrow and measurement rows once a showing, before the operator draws: what is
+        // drawn and not yet saved is never replaced by a reload.
+        platform::ClientDataset arrowRows, measureRows;
+        moduleServices().data().openSql(sql::arrowsOfImage(imageId_), arrowRows);
+        arrows_ = readArrows(arrowRows);
+        moduleServices().data().openSql(sql::measurementsOfImage(imageId_), measureRows);
+        measures_ = readMeasurements(measureRows);
     });
     return record;
 }
@@ -600,7 +642,7 @@ void TfrmZoomImage::qualitySliderChanged() {
     enableSave();
 }
 
-void TfrmZoomImage::applyQuality() {
+void TfrmZoomImage::rebuild(bool withArrows, bool withMeasures) {
     if (base_.bitmap.isEmpty())
         return;
     if (ckQuality_->isChecked()) {
@@ -613,8 +655,249 @@ void TfrmZoomImage::applyQuality() {
     } else {
         shown_.bitmap = base_.bitmap;
     }
+    if (withArrows)
+        drawArrows();
+    if (withMeasures)
+        drawMeasures();
+    else
+        panMeasure_->hide();
     showPicture();
     pnlSelRectangle_->update();
+}
+
+void TfrmZoomImage::drawArrows() {
+    if (!ckbLine_->isChecked() || arrows_.empty())
+        return;
+    std::vector<editor::DrawStep> steps;
+    for (const ArrowRecord& arrow : arrows_) {
+        const auto more = editor::arrowSteps(arrow, editor::PenMode::Copy);
+        steps.insert(steps.end(), more.begin(), more.end());
+    }
+    paintSteps(shown_.bitmap, steps);
+    showPicture();
+    penWidth_ = arrows_.back().LineSize;
+    penColour_ = uint32_t(arrows_.back().LineColor);
+    setQuietly<QComboBox, const QString&>(cbbLineWidth_, &QComboBox::setCurrentText,
+                                          QString::number(penWidth_));
+    if (const int index = editor::standardColourIndex(penColour_); index >= 0)
+        if (auto* swatch = cgLine_->findChild<QPushButton*>(QString("cgLine%1").arg(index)))
+            swatch->setChecked(true);
+}
+
+// ---- arrows
+
+void TfrmZoomImage::lineClicked() {
+    gbLine_->setEnabled(ckbLine_->isChecked());
+    btnClear_->setEnabled(ckbLine_->isChecked());
+    if (ckbLine_->isChecked()) {
+        drawArrows();
+        pnlSelRectangle_->update();
+    } else {
+        rebuild(false, true);
+    }
+    enableSave();
+}
+
+void TfrmZoomImage::clearArrows() {
+    if (base_.bitmap.isEmpty())
+        return;
+    arrows_.clear();
+    rebuild(false, true);
+}
+
+void TfrmZoomImage::colourChosen(int index) {
+    if (index < 0 || index >= int(editor::StandardColours.size()))
+        return;
+    penColour_ = editor::StandardColours[index];
+    if (auto* swatch = cgLine_->findChild<QPushButton*>(QString("cgLine%1").arg(index)))
+        swatch->setChecked(true);
+}
+
+void TfrmZoomImage::widthChosen(const QString& text) {
+    penWidth_ = editor::penWidthFromText(text);
+}
+
+// ---- measurement
+
+void TfrmZoomImage::measureClicked() {
+    btnClearMeasure_->setEnabled(cbMeasure_->isChecked());
+    if (cbMeasure_->isChecked()) {
+        drawMeasures();
+        showPicture();
+    } else {
+        rebuild(true, false);
+    }
+    enableSave();
+}
+
+void TfrmZoomImage::clearMeasures() {
+    if (base_.bitmap.isEmpty())
+        return;
+    calibration_ = {};
+    panMeasure_->setVisible(cbMeasure_->isChecked());
+    imgMeasure_->clear();
+    lbLenStandend_->clear();
+    measures_.clear();
+    rebuild(true, false);
+}
+
+void TfrmZoomImage::drawMeasures() {
+    if (!cbMeasure_->isChecked())
+        return;
+    const editor::MeasureDrawing drawing = editor::measureDrawing(measures_, penWidth_, penColour_);
+    paintSteps(shown_.bitmap, drawing.steps);
+    panMeasure_->hide();
+    if (!drawing.scaleBar) {
+        calibration_.needed = true;
+        return;
+    }
+    calibration_ = drawing.calibration;
+    showScaleBar();
+}
+
+void TfrmZoomImage::showScaleBar() {
+    lbLenStandend_->setText(editor::unitLengthText(calibration_.standardLength));
+    const editor::ScaleBar bar = editor::scaleBar(calibration_.standardPixels, imgMeasure_->width(),
+                                                  panMeasure_->width(), pnlPaint_->width());
+    QPixmap scale(bar.pictureWidth, 24);
+    scale.fill(Qt::white);
+    {
+        QPainter painter(&scale);
+        painter.setPen(QPen(Qt::black, 1));
+        painter.drawPolyline(bar.bracket.data(), int(bar.bracket.size()));
+    }
+    panMeasure_->resize(bar.panelWidth, panMeasure_->height());
+    lbLenStandend_->setGeometry(0, 0, bar.panelWidth, 18);
+    imgMeasure_->setGeometry(0, 18, bar.pictureWidth, 24);
+    imgMeasure_->setPixmap(scale);
+    panMeasure_->move(0, tsImage_->height() - panMeasure_->height());
+    panMeasure_->show();
+    panMeasure_->raise();
+}
+
+void TfrmZoomImage::finishMeasure(QPoint end) {
+    const QPoint begin = startPoint_;
+    const editor::MeasureRelease release = editor::measureRelease(calibration_, begin, end);
+    if (std::holds_alternative<editor::IgnoreLine>(release))
+        return;
+    // The line stays on the picture as it was drawn, whatever follows.
+    const editor::DrawStep line{editor::DrawStep::Line,
+                                begin,
+                                end,
+                                {},
+                                {},
+                                penWidth_,
+                                penColour_,
+                                editor::rubberBandMode(penColour_)};
+    paintSteps(shown_.bitmap, {line});
+    showPicture();
+    if (const auto* ask = std::get_if<editor::AskStandard>(&release)) {
+        TfrmSetMeasure dialog(this);
+        platform::ModalQuestion question;
+        question.kind = platform::ModalQuestion::Kind::Window;
+        question.window = &dialog;
+        if (platform::askModal(question).code != QDialog::Accepted)
+            return;  // the next line tries to calibrate again
+        const double mm = dialog.GetMeasureLength();
+        calibration_ = editor::calibrated(ask->pixels, mm);
+        paintSteps(shown_.bitmap, {{editor::DrawStep::Text,
+                                    editor::labelPoint(begin, end),
+                                    {},
+                                    {},
+                                    editor::standardText(mm),
+                                    0,
+                                    0,
+                                    editor::PenMode::Copy}});
+        showPicture();
+        showScaleBar();
+        if (imageId_ > 0)
+            measures_.push_back(editor::standardRow(begin, end, mm));
+    } else if (const auto* measured = std::get_if<editor::MeasuredLine>(&release)) {
+        paintSteps(shown_.bitmap, {{editor::DrawStep::Text,
+                                    measured->label,
+                                    {},
+                                    {},
+                                    editor::lengthText(measured->length),
+                                    0,
+                                    0,
+                                    editor::PenMode::Copy}});
+        showPicture();
+        if (imageId_ > 0)
+            measures_.push_back(editor::measuredRow(begin, end, calibration_.standardLength));
+    }
+}
+
+QPoint TfrmZoomImage::picturePoint(QPoint onCanvas) const {
+    return editor::PictureTransform({0, 0}, {0, 0}, enlargeFactor_).toPicture(onCanvas);
+}
+
+void TfrmZoomImage::finishArrow(QPoint end) {
+    const ArrowRecord arrow{startPoint_.x(), startPoint_.y(), end.x(),
+                            end.y(),         penWidth_,       int32_t(penColour_)};
+    paintSteps(shown_.bitmap, editor::arrowSteps(arrow, editor::PenMode::Copy));
+    showPicture();
+    pnlSelRectangle_->update();
+    // Without a database id the arrow stays on the picture but is not listed.
+    if (imageId_ > 0)
+        arrows_.push_back(arrow);
+}
+
+// ---- saving
+
+void TfrmZoomImage::save() {
+    const editor::ToolBoxes boxes = toolBoxes();
+    if (boxes.newImage) {
+        // A failure here is told and the window stays open.
+        if (imageId_ > 0)
+            moduleServices().data().execSql(sql::clearEdits(imageId_));
+        platform::Bitmap picture = shown_.bitmap;
+        if (boxes.crop) {
+            // Only what lies inside the picture is cut out.
+            const QRect cut =
+                boxes.cropRect.intersected(QRect(0, 0, picture.width(), picture.height()));
+            if (!cut.isEmpty())
+                picture = platform::Bitmap::fromImage(picture.toImage().copy(cut)).value();
+        }
+        auto jpeg = platform::JpegImage::compress(picture, NewImageQuality);
+        if (!jpeg)
+            throw std::runtime_error(jpeg.message());
+        const QString date = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
+        const QString path = editor::newImagePath(
+            tempFolder_, date, [](const QString& file) { return QFileInfo::exists(file); });
+        if (path.isEmpty())
+            throw std::runtime_error("no free name for a new image in " +
+                                     tempFolder_.toStdString());
+        if (const platform::Status written = jpeg->save(path.toStdString()); !written)
+            throw std::runtime_error(written.message());
+        resultFile_ = path;
+    } else {
+        penWidth_ = editor::penWidthFromText(cbbLineWidth_->currentText());
+        const ProcessingRecord record = editor::recordToSave(boxes);
+        const std::vector<std::string> statements =
+            editor::saveStatements(imageId_, record, arrows_, measures_);
+        if (!statements.empty()) {
+            // One transaction; a failure anywhere undoes all of it, silently.
+            const DataService data = moduleServices().data();
+            try {
+                data.beginTran();
+                for (const std::string& statement : statements) data.execSql(statement);
+                data.commitTran();
+            } catch (const std::exception&) {
+                try {
+                    data.rollBackTran();
+                } catch (const std::exception&) {
+                }
+            }
+        }
+        resultFile_.clear();
+    }
+    // The lists show the saved state or the new file; a failed refresh is told, and the window
+    // closes all the same.
+    guarded([&] {
+        if (frmKadrix)
+            frmKadrix->refreshImageLists(refreshModeFor(RefreshCause::ZoomWindow));
+    });
+    accept();
 }
 
 std::array<int, 4> TfrmZoomImage::sliders() const {
@@ -687,13 +970,28 @@ void TfrmZoomImage::picturePressed(QMouseEvent* event) {
     tools.imagePage = pcShow_->currentWidget() == tsImage_;
     tools.magnifier = cbEnlarge_->isChecked();
     tools.magnifierStep = enlargeFactor_;
-    if (editor::leftPress(tools).pan) {
+    tools.arrows = ckbLine_->isChecked();
+    tools.measure = cbMeasure_->isChecked();
+    const editor::PressAction action = editor::leftPress(tools);
+    if (action.pan) {
         panStart_ = event->position().toPoint();
         panning_ = true;
+    }
+    if (action.draw != editor::DrawTool::None) {
+        drawing_ = true;
+        drawTool_ = int(action.draw);
+        startPoint_ = lastPoint_ = picturePoint(event->position().toPoint());
     }
 }
 
 void TfrmZoomImage::pictureMoved(QMouseEvent* event) {
+    if (drawing_) {
+        lastPoint_ = picturePoint(event->position().toPoint());
+        const uint32_t c = penColour_;
+        imgZoom_->setRubberBand(QLine(startPoint_, lastPoint_),
+                                QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF), penWidth_,
+                                editor::rubberBandMode(c) == editor::PenMode::Xor);
+    }
     if (!cbEnlarge_->isChecked())
         return;
     if (editor::canPan(imgZoom_->size(), sbImage_->viewport()->size())) {
@@ -724,8 +1022,22 @@ void TfrmZoomImage::pictureReleased(QMouseEvent* event) {
     tools.magnifier = cbEnlarge_->isChecked();
     tools.magnifierStep = enlargeFactor_;
     tools.saveEnabled = btnSave_->isEnabled();
-    if (editor::leftRelease(tools, editor::DrawTool::None) == editor::ReleaseAction::Close)
-        reject();
+    const auto drawn = drawing_ ? editor::DrawTool(drawTool_) : editor::DrawTool::None;
+    drawing_ = false;
+    imgZoom_->clearRubberBand();
+    switch (editor::leftRelease(tools, drawn)) {
+        case editor::ReleaseAction::Close:
+            reject();
+            break;
+        case editor::ReleaseAction::FinishArrow:
+            finishArrow(picturePoint(event->position().toPoint()));
+            break;
+        case editor::ReleaseAction::FinishMeasure:
+            finishMeasure(picturePoint(event->position().toPoint()));
+            break;
+        case editor::ReleaseAction::Nothing:
+            break;
+    }
 }
 
 // ---- navigation and closing

@@ -10,7 +10,9 @@
 
 #include <array>
 #include <optional>
+#include <vector>
 
+#include "editor/Measurement.h"
 #include "editor/SavePlan.h"
 #include "kadrix/platform/picture_api.h"
 #include "storage/ClinicRecords.h"
@@ -43,7 +45,7 @@ class ZoomVideoPage {
 
 class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     Q_OBJECT
-    // What a workstation script reads with `expect frmZoomImage PROPERTY VALUE`.
+    // What a workstation script reads with `expect TfrmZoomImage PROPERTY VALUE`.
     Q_PROPERTY(int enlargeFactor READ enlargeFactor)
     Q_PROPERTY(int imageID READ imageId)
     Q_PROPERTY(int direction READ direction)
@@ -84,6 +86,8 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     bool cropClamped() const { return cropClamped_; }
     // The boxes and values of the tool panel, as a save reads them.
     editor::ToolBoxes toolBoxes() const;
+    const std::vector<ArrowRecord>& arrows() const { return arrows_; }
+    const std::vector<MeasurementRecord>& measures() const { return measures_; }
     const platform::Bitmap& baseImage() const { return base_.bitmap; }
     const platform::Bitmap& shownPicture() const { return shown_.bitmap; }
 
@@ -113,6 +117,11 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     void updateScrollBars();
 
     // Control handlers.
+    void lineClicked();
+    void clearArrows();
+    void colourChosen(int index);
+    void widthChosen(const QString& text);
+    void save();
     void cropClicked();
     void keepAspectClicked();
     void newImageClicked();
@@ -128,8 +137,21 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     void pictureMoved(QMouseEvent* event);
     void pictureReleased(QMouseEvent* event);
 
-    // Puts the shown picture back to `BaseImage` with the quality when it is ticked.
-    void applyQuality();
+    // The shown picture again from `BaseImage`: the quality when ticked, then the arrows and the
+    // measurements when asked for and ticked; without measurements the scale panel goes.
+    void rebuild(bool withArrows, bool withMeasures);
+    void applyQuality() { rebuild(true, true); }
+    // Measurement: the list drawn (notes, the first standard, the lines), a finished line, the
+    // scale bar under the picture.
+    void measureClicked();
+    void clearMeasures();
+    void drawMeasures();
+    void finishMeasure(QPoint end);
+    void showScaleBar();
+    // Every listed arrow on the shown picture; the pen goes on with the last one's.
+    void drawArrows();
+    void finishArrow(QPoint end);
+    QPoint picturePoint(QPoint onCanvas) const;
     std::array<int, 4> sliders() const;
     void enableSave() const;
     void alert(const QString& text) const;
@@ -149,6 +171,13 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     QPoint panStart_;
     int32_t lineFlag_ = 0, measureFlag_ = 0;
     int penWidth_ = 3;
+    uint32_t penColour_ = 0;
+    bool drawing_ = false;
+    int drawTool_ = 0;  // editor::DrawTool of the drawing under way
+    QPoint startPoint_, lastPoint_;
+    std::vector<ArrowRecord> arrows_;
+    std::vector<MeasurementRecord> measures_;
+    editor::Calibration calibration_;
     bool cropClamped_ = false;
     KxBitmap base_;
     KxBitmap shown_;
@@ -171,6 +200,8 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     QCheckBox* ckbLine_ = nullptr;
     QGroupBox* gbLine_ = nullptr;
     QComboBox* cbbLineWidth_ = nullptr;
+    QWidget* cgLine_ = nullptr;
+    QPushButton* btnClear_ = nullptr;
     QCheckBox* ckbCut_ = nullptr;
     QGroupBox* gbCut_ = nullptr;
     QCheckBox* ckbStrtch_ = nullptr;
@@ -185,6 +216,9 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     QGroupBox* gbEnlarge_ = nullptr;
     QSlider* tbEnlarge_ = nullptr;
     QCheckBox* cbMeasure_ = nullptr;
+    QPushButton* btnClearMeasure_ = nullptr;
+    QLabel* imgMeasure_ = nullptr;
+    QLabel* lbLenStandend_ = nullptr;
     QCheckBox* cbPrint_ = nullptr;
     QPushButton* btnUp_ = nullptr;
     QPushButton* btnDown_ = nullptr;

@@ -31,6 +31,29 @@ void ZoomCanvas::paintEvent(QPaintEvent* event) {
     const QRectF source(target.x() * sx, target.y() * sy, target.width() * sx,
                         target.height() * sy);
     painter.drawImage(target, picture_, source);
+    if (rubberBand_) {
+        painter.setCompositionMode(bandXor_ ? QPainter::RasterOp_SourceXorDestination
+                                            : QPainter::RasterOp_NotSourceXorDestination);
+        painter.setPen(QPen(bandColour_, bandWidth_));
+        painter.scale(1 / sx, 1 / sy);
+        painter.drawLine(band_);
+    }
+}
+
+void ZoomCanvas::setRubberBand(QLine line, QColor colour, int width, bool xorMode) {
+    rubberBand_ = true;
+    band_ = line;
+    bandColour_ = colour;
+    bandWidth_ = std::max(1, width);
+    bandXor_ = xorMode;
+    update();
+}
+
+void ZoomCanvas::clearRubberBand() {
+    if (!rubberBand_)
+        return;
+    rubberBand_ = false;
+    update();
 }
 
 void ZoomCanvas::mousePressEvent(QMouseEvent* event) {

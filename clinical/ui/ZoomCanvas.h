@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QLine>
 #include <QWidget>
 
 #include <functional>
@@ -19,6 +20,10 @@ class ZoomCanvas : public QWidget {
     // The picture drawn; it must stay valid while it is shown (it views the window's bitmap).
     void setPicture(const QImage& picture);
     const QImage& picture() const { return picture_; }
+    // The line being drawn, in picture pixels, over the picture until the mouse is released:
+    // white in xor, every other colour in not-xor, as it will be drawn on the picture.
+    void setRubberBand(QLine line, QColor colour, int width, bool xorMode);
+    void clearRubberBand();
 
     MouseHandler onPress, onMove, onRelease;
 
@@ -30,6 +35,11 @@ class ZoomCanvas : public QWidget {
 
   private:
     QImage picture_;
+    bool rubberBand_ = false;
+    QLine band_;
+    QColor bandColour_;
+    int bandWidth_ = 1;
+    bool bandXor_ = false;
 };
 
 }  // namespace kadrix::clinical
