@@ -16,6 +16,7 @@
 #include "kadrix/clinical/host_messages.h"
 #include "kadrix/platform/file_services.h"
 #include "thumbnails/RecycleBin.h"
+#include "ui/ShowZoomImageUnit.h"
 
 namespace kadrix::clinical {
 
@@ -369,12 +370,13 @@ bool TfrmImageList::eventFilter(QObject* watched, QEvent* event) {
 // ---- zoom
 
 void TfrmImageList::zoomLoop(int index) {
-    if (!zoom_)
-        return;
-    strip_.zoomLoop(index, [this](int i, bool print) {
+    // The module's zoom window unless the host gave another.
+    ZoomWindowSeam* zoom = zoom_ ? zoom_ : &TfrmZoomImage::instance(window());
+    strip_.zoomLoop(index, [this, zoom](int i, bool print) {
         flush();  // the form hears of earlier changes before the window shows
         const TImageItemInfo entry = strip_.entry(i);
-        ZoomPicture picture{entry.FileName, {}};
+        const QRect cell = cellRect(i);
+        ZoomPicture picture{entry.FileName, {}, QRect(mapToGlobal(cell.topLeft()), cell.size())};
         if (const Thumbnail* made = pictures_.thumbnail(strip_, i))
             picture.size = made->original;
         else
@@ -382,7 +384,7 @@ void TfrmImageList::zoomLoop(int index) {
         int32_t direction = -1;
         std::string resultFile;
         bool printed = print;
-        zoom_->ShowZoomImage(picture, entry.ImageID, direction, resultFile, printed);
+        zoom->ShowZoomImage(picture, entry.ImageID, direction, resultFile, printed);
         // A modal zoom window swallows the right-button release; the frame's own stands in
         // for it and falls on no thumbnail, so nothing more happens here.
         return ThumbnailStrip::ZoomAnswer{direction, printed};

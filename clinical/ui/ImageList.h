@@ -31,11 +31,13 @@ class ImageListForm {
     virtual KxLResult imageListMessage(const platform::Message& message) = 0;
 };
 
-// What the zoom window is given for one image: the file (the picture's hint) and the
-// picture's size. The zoom window reads the file itself.
+// What the zoom window is given for one image: the file (the picture's hint), the
+// picture's size and where the caller's picture is on the screen (the window is centred on it).
+// The zoom window reads the file itself.
 struct ZoomPicture {
     std::string file;
     QSize size;
+    QRect callerOnScreen;
 };
 
 // The zoom window as the list calls it (ShowZoomImage); `direction` and `print` in and out.

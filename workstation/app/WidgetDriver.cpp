@@ -301,12 +301,16 @@ Status drag(const QString& name, QPoint from, QPoint to, bool right) {
         return w.status();
     const Qt::MouseButton button = right ? Qt::RightButton : Qt::LeftButton;
     QPointer<QWidget> target(*w);
+    // The mouse goes the way a hand moves it on the screen: a widget that moves under it (a
+    // frame dragged by its handle, a picture panned) gets the points where the mouse really is.
+    const QPoint start = target->mapToGlobal(from);
+    const QPoint end = target->mapToGlobal(to);
     QTest::mousePress(target, button, {}, from);
     constexpr int Steps = 8;
     for (int i = 1; i <= Steps && target; ++i)
-        QTest::mouseMove(target, from + (to - from) * i / Steps);
+        QTest::mouseMove(target, target->mapFromGlobal(start + (end - start) * i / Steps));
     if (target)
-        QTest::mouseRelease(target, button, {}, to);
+        QTest::mouseRelease(target, button, {}, target->mapFromGlobal(end));
     return {};
 }
 

@@ -61,12 +61,19 @@ class FakeZoom : public ZoomWindowSeam {
     std::vector<int32_t> ids;
 };
 
+// Stands in for the module's zoom window (tested on its own) where a test does not set one.
+class ClosedZoom : public ZoomWindowSeam {
+  public:
+    void ShowZoomImage(const ZoomPicture&, int32_t, int32_t&, std::string&, bool&) override {}
+};
+
 class ImageListTest : public ::testing::Test {
   protected:
     void SetUp() override {
         auto* layout = new QVBoxLayout(&form);
         layout->setContentsMargins(0, 0, 0, 0);
         list = new TfrmImageList(&form);
+        list->setZoomWindow(&closedZoom);
         layout->addWidget(list);
         form.resize(480, 300);
         form.show();
@@ -103,6 +110,7 @@ class ImageListTest : public ::testing::Test {
     QPoint thumbnailOf(int index) { return cells->mapFrom(list, list->cellRect(index).center()); }
 
     QTemporaryDir dir;
+    ClosedZoom closedZoom;
     RecordingForm form;
     TfrmImageList* list = nullptr;
     QWidget* cells = nullptr;
