@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QToolBar>
+#include <QToolButton>
+
+#include <algorithm>
 
 #include "ui/KadrixUnit.h"
 
@@ -18,6 +21,15 @@ constexpr int CaptureLabelWidth = 24;
 constexpr int SketchPanelWidth = 144;
 constexpr int SketchPanelHeight = 144;
 constexpr int Gap = 2;
+constexpr int ButtonHeight = 34;
+
+// The tool bar's buttons keep their 43 x 34 in the strip and take the bar's height, less its
+// borders, in a column.
+void fitToolButtons(QToolBar* bar, int height) {
+    for (QToolButton* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
+        if (b->objectName().startsWith(QLatin1String("tb")))
+            b->setFixedHeight(std::min(ButtonHeight, height - 2));
+}
 
 void unfix(QWidget* w) {
     w->setMinimumSize(0, 0);
@@ -29,6 +41,12 @@ void TfrmKadrix::applyLayout(const ModuleSettings& v) {
     layoutPlan_ =
         mainLayoutFor({v.useImgCache, v.showScketchMap, v.showImageCaption, v.stayOnBottom});
     const MainLayoutPlan& plan = layoutPlan_;
+    // The window's own controls; the thumbnail list's cells are measured for the list's font.
+    QFont windowFont(QStringLiteral("宋体"));
+    windowFont.setPixelSize(15);
+    for (QWidget* w : {static_cast<QWidget*>(TbrImg_), static_cast<QWidget*>(sPnlStatus_),
+                       static_cast<QWidget*>(lblTmpSavePath_)})
+        w->setFont(windowFont);
     sPnlStatus_->setAlignment(Qt::AlignCenter);
     sPnlStatus_->setWordWrap(true);
     sPnlStatus_->setStyleSheet("color: maroon;");
@@ -76,6 +94,7 @@ void TfrmKadrix::applyLayout(const ModuleSettings& v) {
         layout->setDirection(QBoxLayout::LeftToRight);
         TbrImg_->setOrientation(Qt::Vertical);
         TbrImg_->setFixedWidth(ToolBarWidth);
+        fitToolButtons(TbrImg_, ButtonHeight + 2);
         sPnlStatus_->setFixedWidth(StatusWidth);
         lblTmpSavePath_->setFixedWidth(CaptureLabelWidth);
         pnlSketchMap_->setFixedWidth(SketchPanelWidth);
@@ -92,6 +111,7 @@ void TfrmKadrix::applyLayout(const ModuleSettings& v) {
         layout->setDirection(QBoxLayout::TopToBottom);
         TbrImg_->setOrientation(Qt::Horizontal);
         TbrImg_->setFixedHeight(toolBarHeight(width()));
+        fitToolButtons(TbrImg_, TbrImg_->height());
         captureFont.setUnderline(true);
         lblTmpSavePath_->setFont(captureFont);
         pnlSketchMap_->setFixedHeight(plan.sketchPanelCaptionHeight
@@ -109,8 +129,10 @@ void TfrmKadrix::applyLayout(const ModuleSettings& v) {
 void TfrmKadrix::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // A narrow column takes the tool bar's buttons on two rows.
-    if (layoutPlan_.stackedAtTop)
+    if (layoutPlan_.stackedAtTop) {
         TbrImg_->setFixedHeight(toolBarHeight(event->size().width()));
+        fitToolButtons(TbrImg_, TbrImg_->height());
+    }
 }
 
 }  // namespace kadrix::clinical

@@ -340,9 +340,10 @@ void TfrmKadrix::bindBurner() {
 }
 
 void TfrmKadrix::showingSteps() {
-    // The frame's own title bar goes; changing the flag re-creates the window, so only once.
+    // The frame's own title bar goes and the tool window stays on top; changing the flags
+    // re-creates the window, so only once.
     if (isWindow() && !windowFlags().testFlag(Qt::FramelessWindowHint))
-        setWindowFlag(Qt::FramelessWindowHint, true);
+        setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     refreshImageLists(refreshModeFor(RefreshCause::Showing));
     session.readImageRights(*common, *baseInfo);
     session.DownImagePath = settings().defaultDownImagePath;
