@@ -143,11 +143,7 @@ void CaptureFolderChooser::deleteSelected() {
     if (removeFolder) {
         fs::remove(path, ec);  // only when empty: a file that could not go keeps the folder
         if (!fs::exists(path, ec)) {
-            const bool wasTicked = ticks_[index];
-            folders_.erase(folders_.begin() + static_cast<std::ptrdiff_t>(index));
-            ticks_.erase(ticks_.begin() + static_cast<std::ptrdiff_t>(index));
-            if (wasTicked)
-                ticks_[0] = true;
+            removeEntry(index);
             selected_.reset();
             for (size_t i = 0; i < ticks_.size(); ++i)
                 if (ticks_[i])
@@ -155,6 +151,14 @@ void CaptureFolderChooser::deleteSelected() {
         }
     }
     entryClick();
+}
+
+void CaptureFolderChooser::removeEntry(size_t index) {
+    const bool wasTicked = ticks_[index];
+    folders_.erase(folders_.begin() + static_cast<std::ptrdiff_t>(index));
+    ticks_.erase(ticks_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (wasTicked)
+        ticks_[0] = true;
 }
 
 std::optional<ImportOutcome> CaptureFolderChooser::importSelected(
@@ -196,6 +200,9 @@ std::optional<ImportOutcome> CaptureFolderChooser::importSelected(
         std::error_code ec;
         outcome.folderRemoved = fs::remove(folder, ec);
     }
+    // A removed folder can't stay the capture target: the current report takes its place.
+    if (outcome.folderRemoved)
+        removeEntry(index);
     selected_ = 0;
     return outcome;
 }

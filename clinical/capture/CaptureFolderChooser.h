@@ -63,14 +63,17 @@ class CaptureFolderChooser {
     void deleteSelected();
     // `btnImport`: moves the marked thumbnails' files (all of them when none is marked) into the
     // current report without overwriting anything; the folder goes when it is left empty and is
-    // registered or `removeEmptyFolder` is set. None when the import did not run (the selection's
-    // alerts, or the operator said no). Afterwards the current report is selected.
+    // registered or `removeEmptyFolder` is set, and leaves the list (the current report is the
+    // target when it was). None when the import did not run (the selection's alerts, or the
+    // operator said no). Afterwards the current report is selected.
     std::optional<ImportOutcome> importSelected(const std::vector<std::string>& thumbnailFiles,
                                                 const FrameMarks& marks, bool removeEmptyFolder);
 
   private:
     void rebuild();
     void entryClick();
+    // Takes a folder that is gone out of the list; the current report is ticked when it was.
+    void removeEntry(size_t index);
     std::string folderPath(size_t index) const;
 
     std::string root_;

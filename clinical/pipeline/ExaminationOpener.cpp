@@ -6,6 +6,7 @@
 #include "kadrix/platform/file_services.h"
 #include "pipeline/ImagePipeline.h"
 #include "services/HostServices.h"
+#include "sketch/SketchPicturePath.h"
 #include "storage/QueryRows.h"
 #include "storage/Statements.h"
 #include "storage/WorkingFolders.h"
@@ -101,10 +102,10 @@ void ImagePipeline::openExamination(int32_t applyNo) {
     if (settings.showScketchMap && sketchPanel.loadTemplate) {
         ClientDataset rows;
         data->openSql(sql::instrumentOfExamination(applyNo), rows);
-        const std::string code = readInstrumentCode(rows);
-        std::error_code ec;
-        if (!code.empty() && fs::exists(sketchTemplateFile(exeFolder, code), ec))
-            sketchPanel.loadTemplate(sketchTemplateFile(exeFolder, code));
+        // Another examination's picture never stays: without a file of its own the panel empties.
+        const sketch::SketchPicture picture =
+            sketch::SketchPicturePath(true, exeFolder, readInstrumentCode(rows));
+        sketchPanel.loadTemplate(picture.exists ? picture.path : std::string());
     }
     if (settings.showImageCaption && sketchPanel.setCaptionChoices) {
         ClientDataset rows;

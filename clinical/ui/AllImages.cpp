@@ -103,15 +103,21 @@ TfrmAllImages::TfrmAllImages(TfrmKadrix& main, TfrmImageList* list)
 
     // The sketch panel floats over the list beside the cell of a stored image; the sketch map
     // frame fills it.
-    FrameSketchMap_ = new QFrame(frmAllImageList_);
-    FrameSketchMap_->setObjectName("FrameSketchMap");
+    FrameSketchMap_ = new TFormSM(frmAllImageList_, "FrameSketchMap");
     FrameSketchMap_->setFrameShape(QFrame::Box);
+    FrameSketchMap_->setForm(this);
+    FrameSketchMap_->setAlert([this](const std::string& text) {
+        if (main_.common)
+            main_.common->alert(text);
+    });
     FrameSketchMap_->resize(SketchPanelSize);
     FrameSketchMap_->hide();
 
     const ModuleSettings& s = main_.settings();
     SketchEnabled_ = s.showScketchMap || s.showImageCaption;
     sketchRow_ = sketchRowFor(s.showScketchMap, s.showImageCaption);
+    FrameSketchMap_->SetShowModes(s.showScketchMap, s.showImageCaption);
+    FrameSketchMap_->SetCaptionChoices(main_.sketchCaptions());
     if (sketchRow_ == SketchRow::CaptionOnly)
         FrameSketchMap_->resize(SketchPanelSize.width(), CaptionBoxHeight + 10);
 
@@ -125,6 +131,10 @@ TfrmAllImages::~TfrmAllImages() = default;
 void TfrmAllImages::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     guarded([this] {
+        if (main_.SketchMapChanged) {
+            FrameSketchMap_->LoadSketch(main_.sketchPicture());
+            main_.SketchMapChanged = false;
+        }
         const bool editable = main_.session.ReportEditable;
         for (QPushButton* b : {suiButton1_, suiButton6_, suiButton7_}) b->setEnabled(editable);
         // Export and import are offered once their part of the module is there.
@@ -164,6 +174,9 @@ void TfrmAllImages::selected(int index) {
             FrameSketchMap_->move(at);
             FrameSketchMap_->show();
             FrameSketchMap_->raise();
+            if (frmAllImageList_->CurrentIndex() >= 0)
+                FrameSketchMap_->ShowForEntry(frmAllImageList_, main_.sketchPicture(),
+                                              main_.settings().isShape);
         } else {
             FrameSketchMap_->hide();
         }

@@ -11,6 +11,7 @@
 #include "kadrix/platform/message_window.h"
 #include "mainwindow/Counters.h"
 #include "mainwindow/MainLayout.h"
+#include "ui/DlgSketchMap.h"
 #include "ui/ImageList.h"
 
 class QFrame;
@@ -29,7 +30,7 @@ class TfrmAllImages : public QWidget, public ImageListForm {
 
     KxHwnd handle() const { return window_.handle(); }
     TfrmImageList* list() const { return frmAllImageList_; }
-    QFrame* sketchPanel() const { return FrameSketchMap_; }
+    TFormSM* sketchPanel() const { return FrameSketchMap_; }
     QLabel* statusPanel() const { return pnlStatus_; }
     bool sketchEnabled() const { return SketchEnabled_; }
 
@@ -59,7 +60,7 @@ class TfrmAllImages : public QWidget, public ImageListForm {
 
     TfrmKadrix& main_;
     TfrmImageList* frmAllImageList_ = nullptr;
-    QFrame* FrameSketchMap_ = nullptr;
+    TFormSM* FrameSketchMap_ = nullptr;
     QLabel* pnlStatus_ = nullptr;
     QPushButton* suiButton7_ = nullptr;  // open
     QPushButton* suiButton6_ = nullptr;  // delete

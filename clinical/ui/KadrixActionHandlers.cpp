@@ -1,7 +1,9 @@
 // The main window's actions, counters, status texts and its side of the all-images browser.
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -20,9 +22,11 @@
 #include "ui/AddNewPath.h"
 #include "ui/AllImages.h"
 #include "ui/CapturePathSetting.h"
+#include "ui/DlgSketchMap.h"
 #include "ui/KadrixUnit.h"
 #include "ui/ListEmptyArea.h"
 #include "ui/ReportingFailures.h"
+#include "ui/ShowZoomImageUnit.h"
 
 namespace kadrix::clinical {
 namespace fs = std::filesystem;
@@ -43,6 +47,7 @@ void TfrmKadrix::connectSeams() {
         return pipeline_->storeSketchMark(entry.ImageID, entry);
     };
     seams.captureAdd = [this](const std::string& file) { pipeline_->addCapturedFile(file); };
+    seams.showMarkSquare = [this](bool shown) { FrmSketchMap_->ShowMarkShape(shown); };
     seams.captureFolderWindow = [this](const std::string& folder, const std::string& root,
                                        KxHwnd) -> std::optional<std::string> {
         CommonSettingsAccess store(*common);
@@ -55,17 +60,27 @@ void TfrmKadrix::connectSeams() {
             session.tellGrabber(message::CaptureTargetChanged);
         };
         services.askNewFolderName = [this, &store] {
-            TfrmAddNewPath dialog(*common, data ? &*data : nullptr, store, baseInfo->sysCode(),
-                                  baseInfo->userId());
-            platform::ModalQuestion question;
-            question.kind = platform::ModalQuestion::Kind::Window;
-            question.window = &dialog;
-            platform::askModal(question);
-            return dialog.resultName();
+            return AskNewFolderName(*common, data ? &*data : nullptr, store, baseInfo->sysCode(),
+                                    baseInfo->userId());
         };
+        // The sizes the settings dialog holds at this moment.
         services.sizing = [this] {
-            return capture::ThumbnailSizing{settings().useFixWidth, settings().fixWidth,
-                                            settings().showScale};
+            const ModuleSettings now = SettingsWindow ? SettingsWindow->values() : settings();
+            return capture::ThumbnailSizing{now.useFixWidth, now.fixWidth, now.showScale};
+        };
+        services.zoom = [this](const std::string& file) {
+            // View only: no image id, no navigation, no print box.
+            int32_t direction = -2;
+            std::string result;
+            bool print = false;
+            QSize size = QImageReader(QString::fromStdString(file)).size();
+            if (!size.isValid())
+                size = QSize(640, 480);  // a video: the player sizes its page
+            QRect caller;
+            if (QWidget* window = QApplication::activeWindow())
+                caller = QRect(window->mapToGlobal(QPoint(0, 0)), window->size());
+            TfrmZoomImage::instance(this).ShowZoomImage({file, size, caller}, 0, direction, result,
+                                                        print);
         };
         services.videoThumbnail = [](const std::string& video) {
             return makeVideoThumbnail(clinical::hostProgramFolder(), video);

@@ -11,6 +11,8 @@
 
 #include "ui/KadrixUnit.h"
 
+#include "ui/DlgSketchMap.h"
+
 namespace kadrix::clinical {
 
 namespace {
@@ -29,6 +31,11 @@ void fitToolButtons(QToolBar* bar, int height) {
     for (QToolButton* b : bar->findChildren<QToolButton*>(Qt::FindDirectChildrenOnly))
         if (b->objectName().startsWith(QLatin1String("tb")))
             b->setFixedHeight(std::min(ButtonHeight, height - 2));
+}
+
+int captionBoxHeight(const QWidget& sketchPanel) {
+    const auto* box = sketchPanel.findChild<QComboBox*>("CmbImageCaption");
+    return box ? box->sizeHint().height() : 0;
 }
 
 void unfix(QWidget* w) {
@@ -60,27 +67,8 @@ void TfrmKadrix::applyLayout(const ModuleSettings& v) {
     pnlSketchMap_->setStyleSheet("QFrame#pnlSketchMap { background: white; }");
     lblTmpSavePath_->setVisible(plan.captureLabelVisible);
     pnlSketchMap_->setVisible(plan.sketchPanelVisible);
-    switch (plan.sketchRow) {
-        case SketchRow::PictureOnly:
-            Label1_->hide();
-            CmbImageCaption_->hide();
-            Shape1_->hide();
-            ImageSketchMap_->show();
-            ImageSketchMap_->setGeometry(0, 0, pnlSketchMap_->width(), pnlSketchMap_->height());
-            break;
-        case SketchRow::CaptionOnly:
-            Label1_->show();
-            CmbImageCaption_->show();
-            Shape1_->hide();
-            ImageSketchMap_->hide();
-            break;
-        case SketchRow::Design:
-            Label1_->show();
-            CmbImageCaption_->show();
-            Shape1_->show();
-            ImageSketchMap_->show();
-            break;
-    }
+    // The panel shows the picture, the caption row or both.
+    FrmSketchMap_->SetShowModes(v.showScketchMap, v.showImageCaption);
 
     auto* layout = static_cast<QBoxLayout*>(this->layout());
     layout->setSpacing(plan.stackedAtTop ? Gap : 0);
@@ -115,15 +103,11 @@ void TfrmKadrix::applyLayout(const ModuleSettings& v) {
         captureFont.setUnderline(true);
         lblTmpSavePath_->setFont(captureFont);
         pnlSketchMap_->setFixedHeight(plan.sketchPanelCaptionHeight
-                                          ? CmbImageCaption_->sizeHint().height() + 10
+                                          ? captionBoxHeight(*FrmSketchMap_) + 10
                                           : SketchPanelHeight);
     }
     mainList.rowMode = plan.rowMode;
     common->dockWindow(handle(), plan.dockPosition);
-    // The caption row sits below the picture in both layouts.
-    const int captionTop = ImageSketchMap_->geometry().y() + ImageSketchMap_->height() + 8;
-    Label1_->move(Label1_->x(), captionTop);
-    CmbImageCaption_->move(CmbImageCaption_->x(), captionTop);
 }
 
 void TfrmKadrix::resizeEvent(QResizeEvent* event) {

@@ -31,6 +31,8 @@
 #include "text/Texts.h"
 #include "thumbnails/RecycleBin.h"
 #include "ui/AllImages.h"
+#include "ui/CapturePathSetting.h"
+#include "ui/DlgSketchMap.h"
 #include "ui/ReportingFailures.h"
 
 namespace kadrix::clinical {
@@ -140,14 +142,14 @@ TfrmKadrix::TfrmKadrix() : QWidget(nullptr), window_(this) {
     lblTmpSavePath_->setObjectName("lblTmpSavePath");
     pnlSketchMap_ = new QFrame(this);
     pnlSketchMap_->setObjectName("pnlSketchMap");
-    ImageSketchMap_ = new QLabel(pnlSketchMap_);
-    ImageSketchMap_->setObjectName("ImageSketchMap");
-    Label1_ = new QLabel("图注", pnlSketchMap_);
-    Label1_->setObjectName("Label1");
-    CmbImageCaption_ = new QComboBox(pnlSketchMap_);
-    CmbImageCaption_->setObjectName("CmbImageCaption");
-    Shape1_ = new QFrame(pnlSketchMap_);
-    Shape1_->setObjectName("Shape1");
+    FrmSketchMap_ = new TFormSM(pnlSketchMap_, "FrmSketchMap");
+    auto* sketchLayout = new QVBoxLayout(pnlSketchMap_);
+    sketchLayout->setContentsMargins(0, 0, 0, 0);
+    sketchLayout->addWidget(FrmSketchMap_);
+    FrmSketchMap_->setAlert([this](const std::string& text) {
+        if (common)
+            common->alert(text);
+    });
     for (QWidget* w :
          {static_cast<QWidget*>(TbrImg_), static_cast<QWidget*>(sPnlStatus_),
           static_cast<QWidget*>(lblTmpSavePath_), static_cast<QWidget*>(pnlSketchMap_)})
@@ -157,8 +159,13 @@ TfrmKadrix::TfrmKadrix() : QWidget(nullptr), window_(this) {
     mainListAccess_ = std::make_unique<FrameListAccess>(*frmImageList);
     pipeline_ = std::make_unique<ImagePipeline>(session, *mainListAccess_);
     frmImageList->SetOnSelect([this](TfrmImageList* list, int index) {
-        if (mainList.OnSelect && index >= 0 && index < list->Count())
-            reporting(common, [&] { mainList.OnSelect(list->strip().entry(index).FileName); });
+        if (index < 0 || index >= list->Count())
+            return;
+        reporting(common, [&] {
+            if (mainList.OnSelect)
+                mainList.OnSelect(list->strip().entry(index).FileName);
+            showSketchForCurrent();
+        });
     });
     frmImageList->SetOnItemDblClick([this](TfrmImageList*, int index) {
         if (mainList.OnItemDblClick)
@@ -284,12 +291,44 @@ void TfrmKadrix::wirePipeline() {
     };
     p.captureIntoCurrentExamination = [this] { setCaptureTarget(""); };
     p.selectionHandler = [this](int index) {
-        if (mainList.OnSelect && index >= 0 && index < frmImageList->Count())
+        if (index < 0 || index >= frmImageList->Count())
+            return;
+        if (mainList.OnSelect)
             mainList.OnSelect(frmImageList->strip().entry(index).FileName);
+        showSketchForCurrent();
+    };
+    p.sketchPanel.loadTemplate = [this](const std::string& file) {
+        sketchPicture_ = file;
+        if (baseInfo)
+            FrmSketchMap_->setHostCurrentFolder(hostCurrentFolder(*baseInfo));
+        FrmSketchMap_->LoadSketch(file);
+    };
+    p.sketchPanel.setCaptionChoices = [this](const std::vector<std::string>& captions) {
+        sketchCaptions_ = captions;
+        FrmSketchMap_->SetCaptionChoices(captions);
+        if (allImages)
+            allImages->sketchPanel()->SetCaptionChoices(captions);
+    };
+    p.notifyCaptureFolderWindow = [] {
+        if (TfrmCaptureSetting* window = TfrmCaptureSetting::openWindow())
+            window->reloadThumbnails();
     };
     const std::string exe = p.exeFolder;
     p.videoThumbnail = [exe](const std::string& video) { return makeVideoThumbnail(exe, video); };
     p.convertTifToJpg = [](const std::string& tif) { return clinical::convertTifToJpg(tif); };
+}
+
+std::string TfrmKadrix::sketchPicture() const {
+    std::error_code ec;
+    return !sketchPicture_.empty() && fs::exists(sketchPicture_, ec) ? sketchPicture_
+                                                                     : std::string();
+}
+
+void TfrmKadrix::showSketchForCurrent() {
+    const ModuleSettings& v = session.Settings;
+    if (!v.showScketchMap && !v.showImageCaption)
+        return;
+    FrmSketchMap_->ShowForEntry(frmImageList, sketchPicture(), v.isShape);
 }
 
 ImageListAccess* TfrmKadrix::ensureAllImagesList() {
@@ -395,6 +434,7 @@ void TfrmKadrix::refreshImageLists(RefreshMode mode) {
     pipeline_->refreshLists(mode);
     RebuildCounters();
     SetActionState(5);
+    FrmSketchMap_->ShowMarkShape(frmImageList->Count() > 0);
 }
 
 void TfrmKadrix::refreshTimerFired() {

@@ -35,6 +35,8 @@ class QToolBar;
 
 namespace kadrix::clinical {
 
+class TFormSM;
+
 class TfrmAllImages;
 
 class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogHost {
@@ -105,6 +107,15 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     void setStatusPrefix(const std::string& prefix);
     QLabel* statusLabel() const { return sPnlStatus_; }
     QFrame* sketchPanel() const { return pnlSketchMap_; }
+    TFormSM* sketchMap() const { return FrmSketchMap_; }
+    // The examination's caption choices, for the browser's sketch panel too.
+    const std::vector<std::string>& sketchCaptions() const { return sketchCaptions_; }
+    // Set when a file was made the sketch picture: the browser's panel loads it again.
+    bool SketchMapChanged = false;
+    // The examination's sketch picture when the file is there, else empty.
+    std::string sketchPicture() const;
+    // The sketch panel follows the main list's current entry.
+    void showSketchForCurrent();
     QToolBar* toolBar() const { return TbrImg_; }
 
     void SetActionState(int state);
@@ -176,10 +187,9 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     QLabel* sPnlStatus_ = nullptr;
     QLabel* lblTmpSavePath_ = nullptr;
     QFrame* pnlSketchMap_ = nullptr;
-    QLabel* Label1_ = nullptr;
-    QComboBox* CmbImageCaption_ = nullptr;
-    QFrame* Shape1_ = nullptr;
-    QLabel* ImageSketchMap_ = nullptr;
+    TFormSM* FrmSketchMap_ = nullptr;  // fills pnlSketchMap
+    std::string sketchPicture_;        // the examination's sketch picture; empty: none
+    std::vector<std::string> sketchCaptions_;
     QMenu* popmAdvance_ = nullptr;
     QAction* mnuBurnSavedImages_ = nullptr;
     QAction* mnuBurnSelectImages_ = nullptr;

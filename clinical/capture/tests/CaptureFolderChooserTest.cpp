@@ -159,6 +159,9 @@ TEST_F(CaptureFolderChooserTest, ImportMovesEveryFileWhenNoneIsMarkedAndRemovesT
     EXPECT_TRUE(outcome->folderRemoved);  // registered: removed without the box
     EXPECT_FALSE(fs::exists(at("Wang~1001")));
     EXPECT_EQ(chooser.selected(), 0u);
+    // The folder is gone, so captures go to the current report again.
+    EXPECT_EQ(chooser.confirmChoice(), "");
+    EXPECT_EQ(indexOf(chooser, "Wang~1001"), chooser.folders().size());
 }
 
 TEST_F(CaptureFolderChooserTest, ImportNeverOverwritesAndKeepsTheFolderOfAFileThatStayed) {
