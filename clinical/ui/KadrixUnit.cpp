@@ -30,8 +30,11 @@
 #include "storage/WorkingFolders.h"
 #include "text/Texts.h"
 #include "thumbnails/RecycleBin.h"
+#include "transfer/ImageTransfer.h"
+#include "transfer/SketchProgram.h"
 #include "ui/AllImages.h"
 #include "ui/ReportingFailures.h"
+#include "ui/TransferProgressWindow.h"
 
 namespace kadrix::clinical {
 namespace fs = std::filesystem;

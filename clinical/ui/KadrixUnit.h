@@ -22,6 +22,8 @@
 #include "services/HostServices.h"
 #include "session/ExaminationSession.h"
 #include "thumbnails/ThumbnailListSeam.h"
+#include "transfer/BurnMenuFlows.h"
+#include "transfer/TransferProgress.h"
 #include "ui/ImageList.h"
 #include "ui/KadrixActions.h"
 #include "ui/ManagerSettingUnit.h"
@@ -34,6 +36,10 @@ class QMenu;
 class QToolBar;
 
 namespace kadrix::clinical {
+
+class ImageTransfer;
+class SketchProgramRun;
+class TfrmTransferProgress;
 
 class TfrmAllImages;
 
@@ -156,6 +162,12 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     bool eventFilter(QObject* watched, QEvent* event) override;
     void connectActions();
     void connectSeams();
+    // Export, import, the sketch picture, the burn menus and the sketch images
+    // (KadrixTransfer.cpp).
+    void connectTransfers();
+    ImageTransfer& transfer();
+    void burnMenu(BurnMenu menu);
+    void sketchAction();
     void placeAllImages();
 
     MainLayoutPlan layoutPlan_;
@@ -185,6 +197,10 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     QAction* mnuBurnSelectImages_ = nullptr;
     QAction* NClone_ = nullptr;
     QAction* mnuAllImages_ = nullptr;
+    std::unique_ptr<ImageTransfer> transfer_;
+    TransferProgress transferProgress_;
+    TfrmTransferProgress* transferWindow_ = nullptr;
+    std::unique_ptr<SketchProgramRun> sketchRun_;
 };
 
 // The module singleton.
