@@ -23,20 +23,18 @@ bool ImageTransfer::CopySelectedToBackup() {
     for (int i = 0; i < list->Count(); ++i)
         if (list->entry(i).Selected)
             files.push_back(list->entry(i).FileName);
-    if (progress)
-        progress->begin(BackupProgressCaption, static_cast<int>(files.size()));
     int copied = 0;
-    for (const std::string& file : files) {
-        if (progress && progress->cancelled())
-            break;
-        // Two files of one name: the later one is what the disc gets.
-        copyInto(file, (fs::path(folder) / fs::path(file).filename()).string());
-        ++copied;
-        if (progress)
-            progress->step();
+    {
+        TransferRun run(progress, BackupProgressCaption, static_cast<int>(files.size()));
+        for (const std::string& file : files) {
+            if (run.cancelled())
+                break;
+            // Two files of one name: the later one is what the disc gets.
+            copyInto(file, (fs::path(folder) / fs::path(file).filename()).string());
+            ++copied;
+            run.step();
+        }
     }
-    if (progress)
-        progress->finish();
     prompt(copied > 0 ? BackupCopiedText : NothingToBurnText);
     return copied > 0;
 }

@@ -41,28 +41,26 @@ void ImageTransfer::ExportImages(bool all) {
         return;
     }
 
-    if (progress)
-        progress->begin(ExportProgressCaption, static_cast<int>(files.size()));
     std::string failed;
     bool cancelled = false;
-    for (const std::string& file : files) {
-        if (progress && progress->cancelled()) {
-            cancelled = true;
-            break;
+    {
+        TransferRun run(progress, ExportProgressCaption, static_cast<int>(files.size()));
+        for (const std::string& file : files) {
+            if (run.cancelled()) {
+                cancelled = true;
+                break;
+            }
+            const fs::path target =
+                exportTarget(ExportFolder, session_.Patient.techNo, session_.Patient.patName, file);
+            std::error_code ec;
+            fs::create_directories(target.parent_path(), ec);
+            LastImportFolder = target.parent_path().string();
+            // A copy that did not arrive is told, not reported as exported.
+            if (!copyInto(file, target.string()) && failed.empty())
+                failed = file;
+            run.step();
         }
-        const fs::path target =
-            exportTarget(ExportFolder, session_.Patient.techNo, session_.Patient.patName, file);
-        std::error_code ec;
-        fs::create_directories(target.parent_path(), ec);
-        LastImportFolder = target.parent_path().string();
-        // A copy that did not arrive is told, not reported as exported.
-        if (!copyInto(file, target.string()) && failed.empty())
-            failed = file;
-        if (progress)
-            progress->step();
     }
-    if (progress)
-        progress->finish();
     if (cancelled)
         return;
     prompt(failed.empty() ? std::string(ExportedText) : ExportFailedText + failed);

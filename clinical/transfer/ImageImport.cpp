@@ -50,22 +50,20 @@ void ImageTransfer::ImportImages() {
     std::string ids;
     if (setNewIds)
         setNewIds(ids);
-    if (progress)
-        progress->begin(ImportProgressCaption, static_cast<int>(files.size()));
-    for (const std::string& file : files) {
-        // Stopping between files: every file registered so far is listed by the refresh.
-        if (progress && progress->cancelled())
-            break;
-        int32_t id = RegisterOutsideFile(file);
-        if (id == -1)
-            id = RegisterOutsideFile(file);
-        if (id != -1)
-            ids += ";" + std::to_string(id);
-        if (progress)
-            progress->step();
+    {
+        TransferRun run(progress, ImportProgressCaption, static_cast<int>(files.size()));
+        for (const std::string& file : files) {
+            // Stopping between files: every file registered so far is listed by the refresh.
+            if (run.cancelled())
+                break;
+            int32_t id = RegisterOutsideFile(file);
+            if (id == -1)
+                id = RegisterOutsideFile(file);
+            if (id != -1)
+                ids += ";" + std::to_string(id);
+            run.step();
+        }
     }
-    if (progress)
-        progress->finish();
     ids += ";";
     if (setNewIds)
         setNewIds(ids);

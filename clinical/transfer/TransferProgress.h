@@ -39,4 +39,29 @@ class TransferProgress {
     bool cancelled_ = false;
 };
 
+// Begins a run of the progress (when there is one) and finishes it however the work ends, so a
+// failure never leaves the window up.
+class TransferRun {
+  public:
+    TransferRun(TransferProgress* progress, const std::string& caption, int total)
+        : progress_(progress) {
+        if (progress_)
+            progress_->begin(caption, total);
+    }
+    ~TransferRun() {
+        if (progress_)
+            progress_->finish();
+    }
+    TransferRun(const TransferRun&) = delete;
+    TransferRun& operator=(const TransferRun&) = delete;
+    bool cancelled() const { return progress_ && progress_->cancelled(); }
+    void step() {
+        if (progress_)
+            progress_->step();
+    }
+
+  private:
+    TransferProgress* progress_;
+};
+
 }  // namespace kadrix::clinical

@@ -55,7 +55,9 @@ void TfrmTransferProgress::show(const TransferProgress& p) {
         btnCancel_->setEnabled(true);
     if (!isVisible())
         QDialog::show();
-    QCoreApplication::processEvents();
+    // Painting and the operator's click on the button, but no timer: nothing else of the
+    // module runs in the middle of the transfer.
+    QCoreApplication::processEvents(QEventLoop::X11ExcludeTimers);
 }
 
 QString TfrmTransferProgress::text() const {
