@@ -77,7 +77,7 @@ void TfrmKadrix::burnMenu(BurnMenu menu) {
     runBurnMenu(menu, steps);
 }
 
-void TfrmKadrix::sketchAction() {
+bool TfrmKadrix::sketchAction() {
     const int current = frmImageList->CurrentIndex();
     const int count = frmImageList->Count();
     const TImageItemInfo* entry =
@@ -85,7 +85,7 @@ void TfrmKadrix::sketchAction() {
     const SketchEditPlan plan =
         planSketchEdit(count, current, entry ? entry->Extra2 : "", entry ? entry->FileName : "");
     if (plan.kind != SketchEditPlan::Kind::Edit)
-        return;  // a photograph's mark is the sketch panel's to show
+        return false;  // a photograph's mark is the sketch panel's to show
     if (!sketchRun_)
         sketchRun_ = std::make_unique<SketchProgramRun>();
     QWidget* host = window();
@@ -102,6 +102,7 @@ void TfrmKadrix::sketchAction() {
         });
     if (started)
         host->showMinimized();
+    return started;
 }
 
 }  // namespace kadrix::clinical

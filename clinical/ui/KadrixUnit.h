@@ -135,6 +135,12 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     void captureLabelPressed();
     std::string TempRoot() const;
     bool IsMovieExtension(const std::string& extension) const;
+    // Export, import, the sketch picture, the burn menus and the sketch images
+    // (KadrixTransfer.cpp).
+    ImageTransfer& transfer();
+    void burnMenu(BurnMenu menu);
+    // `aSketch`: the drawing program on a sketch image; true when it was started.
+    bool sketchAction();
 
   private:
     void initialiseServices();
@@ -162,12 +168,7 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     bool eventFilter(QObject* watched, QEvent* event) override;
     void connectActions();
     void connectSeams();
-    // Export, import, the sketch picture, the burn menus and the sketch images
-    // (KadrixTransfer.cpp).
     void connectTransfers();
-    ImageTransfer& transfer();
-    void burnMenu(BurnMenu menu);
-    void sketchAction();
     void placeAllImages();
 
     MainLayoutPlan layoutPlan_;
