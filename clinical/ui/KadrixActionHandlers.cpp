@@ -91,6 +91,7 @@ void TfrmKadrix::connectSeams() {
 
 void TfrmKadrix::connectActions() {
     connectSeams();
+    connectTransfers();
     // Every handler runs behind the firewall: nothing leaves a slot.
     auto on = [this](QAction* action, void (TfrmKadrix::*handler)()) {
         connect(action, &QAction::triggered, this, [this, handler] {

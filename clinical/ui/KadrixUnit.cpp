@@ -30,10 +30,13 @@
 #include "storage/WorkingFolders.h"
 #include "text/Texts.h"
 #include "thumbnails/RecycleBin.h"
+#include "transfer/ImageTransfer.h"
+#include "transfer/SketchProgram.h"
 #include "ui/AllImages.h"
 #include "ui/CapturePathSetting.h"
 #include "ui/DlgSketchMap.h"
 #include "ui/ReportingFailures.h"
+#include "ui/TransferProgressWindow.h"
 
 namespace kadrix::clinical {
 namespace fs = std::filesystem;

@@ -22,6 +22,8 @@
 #include "services/HostServices.h"
 #include "session/ExaminationSession.h"
 #include "thumbnails/ThumbnailListSeam.h"
+#include "transfer/BurnMenuFlows.h"
+#include "transfer/TransferProgress.h"
 #include "ui/ImageList.h"
 #include "ui/KadrixActions.h"
 #include "ui/ManagerSettingUnit.h"
@@ -36,6 +38,9 @@ class QToolBar;
 namespace kadrix::clinical {
 
 class TFormSM;
+class ImageTransfer;
+class SketchProgramRun;
+class TfrmTransferProgress;
 
 class TfrmAllImages;
 
@@ -140,6 +145,12 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     void captureLabelPressed();
     std::string TempRoot() const;
     bool IsMovieExtension(const std::string& extension) const;
+    // Export, import, the sketch picture, the burn menus and the sketch images
+    // (KadrixTransfer.cpp).
+    ImageTransfer& transfer();
+    void burnMenu(BurnMenu menu);
+    // `aSketch`: the drawing program on a sketch image; true when it was started.
+    bool sketchAction();
 
   private:
     void initialiseServices();
@@ -167,6 +178,7 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     bool eventFilter(QObject* watched, QEvent* event) override;
     void connectActions();
     void connectSeams();
+    void connectTransfers();
     void placeAllImages();
 
     MainLayoutPlan layoutPlan_;
@@ -195,6 +207,10 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     QAction* mnuBurnSelectImages_ = nullptr;
     QAction* NClone_ = nullptr;
     QAction* mnuAllImages_ = nullptr;
+    std::unique_ptr<ImageTransfer> transfer_;
+    TransferProgress transferProgress_;
+    TfrmTransferProgress* transferWindow_ = nullptr;
+    std::unique_ptr<SketchProgramRun> sketchRun_;
 };
 
 // The module singleton.
