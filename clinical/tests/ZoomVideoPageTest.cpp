@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QSlider>
 #include <QTest>
 
 #include <functional>
@@ -124,6 +125,14 @@ TEST_F(ZoomVideoPageTest, ButtonsStepTheRatePauseAndSnapWithoutChangingPlayback)
         EXPECT_TRUE(snaps[0].endsWith("_0.jpg") && snaps[1].endsWith("_1.jpg"));
         EXPECT_EQ(QImage(QString::fromStdString((folder / snaps[0].toStdString()).string())).size(),
                   QSize(media_test::FrameWidth, media_test::FrameHeight));
+
+        // The seek bar spans the video and moves the paused position.
+        auto* bar = w.findChild<QSlider*>("AviBar");
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->maximum(), 2000);
+        bar->setValue(1200);
+        EXPECT_EQ(page->player().position(), std::chrono::milliseconds(1200));
+        EXPECT_EQ(page->player().state(), State::Paused);
 
         // The surface paints the frame shown, not only black.
         const QImage surface = w.findChild<QWidget*>("AviWindow")->grab().toImage();
