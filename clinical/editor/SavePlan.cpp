@@ -76,7 +76,12 @@ QString fileNameSafeDate(const QString& dateText) {
 
 QString newImagePath(const QString& folder, const QString& dateText,
                      const std::function<bool(const QString&)>& exists) {
-    const QString stem = folder + "/Cut_" + fileNameSafeDate(dateText) + "_";
+    return numberedImagePath(folder, "Cut_", dateText, exists);
+}
+
+QString numberedImagePath(const QString& folder, const QString& prefix, const QString& dateText,
+                          const std::function<bool(const QString&)>& exists) {
+    const QString stem = folder + "/" + prefix + fileNameSafeDate(dateText) + "_";
     for (int k = 0; k < std::numeric_limits<int>::max(); ++k) {
         const QString path = stem + QString::number(k) + ".jpg";
         if (!exists(path))

@@ -45,11 +45,17 @@ std::vector<std::string> saveStatements(int32_t imageId, const ProcessingRecord&
 // The save button's enabling: after showing only when arrows or measurement were stored on.
 bool saveEnabledAtShowing(const ProcessingRecord& record);
 
+// The JPEG codec's default quality, for new images and video snapshots.
+inline constexpr int NewImageJpegQuality = 90;
+
 // The date part of a new image's name: the short-date text with every character a file name
 // cannot hold ('/', '\\', ':', '*', '?', '"', '<', '>', '|' and control characters) made '-'.
 QString fileNameSafeDate(const QString& dateText);
-// "Cut_" + date + "_" + k + ".jpg" in `folder`, k = 0, 1, ... the first name not yet taken
-// (empty when every number is).
+// `prefix` + the safe date + "_" + k + ".jpg" in `folder`, k = 0, 1, ... the first name not yet
+// taken (empty when every number is).
+QString numberedImagePath(const QString& folder, const QString& prefix, const QString& dateText,
+                          const std::function<bool(const QString&)>& exists);
+// The new image cut from the picture: "Cut_" + date + "_" + k + ".jpg".
 QString newImagePath(const QString& folder, const QString& dateText,
                      const std::function<bool(const QString&)>& exists);
 

@@ -47,6 +47,7 @@
 #include "ui/LeadToolsQuality.h"
 #include "ui/ZoomCanvas.h"
 #include "ui/ZoomPainter.h"
+#include "ui/ZoomVideoPageControls.h"
 #include "ui/uSetMeasure.h"
 
 namespace kadrix::clinical {
@@ -206,6 +207,14 @@ void TfrmZoomImage::buildControls() {
     auto* btnClose = button(PanelBtns_, "btnClose", "关闭");
     btnClose->move(8, 16);
     connect(btnClose, &QPushButton::clicked, this, [this] { guarded([&] { reject(); }); });
+    // The video page's controls and player; they go with the button bar.
+    setVideoPage(new ZoomVideoPageControls(
+        PanelBtns_, {[this] { return tempFolder_; },
+                     [] {
+                         if (frmKadrix)
+                             frmKadrix->refreshImageLists(refreshModeFor(RefreshCause::ZoomWindow));
+                     },
+                     [this](const QString& text) { alert(text); }}));
 
     pnlPaint_ = static_cast<QFrame*>(buildToolPanel());
 
