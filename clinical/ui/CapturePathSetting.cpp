@@ -91,6 +91,7 @@ TfrmCaptureSetting::TfrmCaptureSetting(std::string root, std::string chosen,
     ckDeleteDir->setChecked(true);
     lbl1 = new QLabel("左键:选择一个;CTRL+左键:跳跃选择;Shift+左键:连续选择", this);
     lbl1->setObjectName("lbl1");
+    lbl1->setWordWrap(true);
 
     auto* folderButtons = new QHBoxLayout;
     folderButtons->addWidget(btnNew);

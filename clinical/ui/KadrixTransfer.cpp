@@ -33,6 +33,7 @@ ImageTransfer& TfrmKadrix::transfer() {
         t.loadSketch = [this](const std::string& file) {
             if (pipeline_->sketchPanel.loadTemplate)
                 pipeline_->sketchPanel.loadTemplate(file);
+            SketchMapChanged = true;  // the browser's panel loads it when it shows next
         };
     }
     // The services and the all-images list as they are now.
