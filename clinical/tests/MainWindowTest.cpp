@@ -171,14 +171,14 @@ TEST_F(MainWindow, BrowserForwardsBoxMessagesAndDropsPrintMarksWhileLocked) {
         return frmKadrix->data->getStringFieldValue(
             "N", "Select count(*) as N from Ris_Result where ItemResult = '21'");
     };
-    TImageItemInfo saved = entry("/p/s.jpg", 1, true, 21);
+    // The message carries the address of an entry of the browser's list.
     frmKadrix->session.ReportEditable = false;
-    platform::sendMessage(all.handle(), clinical::message::PrintMarkChanged,
-                          reinterpret_cast<KxWParam>(&saved));
+    ASSERT_TRUE(all.list()->AddEntry(entry("/p/s.jpg", 1, true, 21)).ok());
+    const auto saved = reinterpret_cast<KxWParam>(&all.list()->strip().entry(0));
+    platform::sendMessage(all.handle(), clinical::message::PrintMarkChanged, saved);
     EXPECT_EQ(registrations(), "0");
     frmKadrix->session.ReportEditable = true;
-    platform::sendMessage(all.handle(), clinical::message::PrintMarkChanged,
-                          reinterpret_cast<KxWParam>(&saved));
+    platform::sendMessage(all.handle(), clinical::message::PrintMarkChanged, saved);
     EXPECT_EQ(registrations(), "1");
 }
 

@@ -334,6 +334,14 @@ void TfrmKadrix::showSketchForCurrent() {
     FrmSketchMap_->ShowForEntry(frmImageList, sketchPicture(), v.isShape);
 }
 
+const TImageItemInfo* TfrmKadrix::listedEntry(KxWParam address) const {
+    for (const TfrmImageList* list : {frmImageList, frmAllImageList})
+        for (int i = 0; list && i < list->Count(); ++i)
+            if (reinterpret_cast<KxWParam>(&list->strip().entry(i)) == address)
+                return &list->strip().entry(i);
+    return nullptr;
+}
+
 ImageListAccess* TfrmKadrix::ensureAllImagesList() {
     if (!frmAllImageList) {
         // Configured like the main list, at a fixed width; shown by the all-images browser.
@@ -477,8 +485,10 @@ std::optional<KxLResult> TfrmKadrix::handleMessage(const Message& m) {
             pipeline_->captureFinished();
             return 0;
         case message::PrintMarkChanged:
-            if (m.wParam)
-                pipeline_->printMarkChanged(*reinterpret_cast<const TImageItemInfo*>(m.wParam));
+            // Only the address of an entry of this window's lists is followed; another sender's
+            // number is never read as an entry.
+            if (const TImageItemInfo* entry = listedEntry(m.wParam))
+                pipeline_->printMarkChanged(*entry);
             return 0;
         case message::SketchMarkChanged:
             pipeline_->sketchMarkChanged();

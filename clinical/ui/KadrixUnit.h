@@ -162,6 +162,8 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     void configureMainList();
     void wirePipeline();
     ImageListAccess* ensureAllImagesList();
+    // The entry of one of the lists at that address (message 3025), or null.
+    const TImageItemInfo* listedEntry(KxWParam address) const;
 
     // SettingsDialogHost
     void beforeTempFolderChoice() override;
