@@ -26,6 +26,7 @@
 #include "storage/QueryRows.h"
 #include "storage/Statements.h"
 #include "ui/ShowZoomImageUnit.h"
+#include "ui/ZoomPainter.h"
 
 namespace kadrix::clinical {
 namespace {
@@ -523,6 +524,27 @@ TEST_F(ZoomImageTest, FirstLineCalibratesAndLaterLinesAreMeasuredFromIt) {
     };
     show(file, {400, 300}, 50);
     EXPECT_TRUE(handler->lengths.empty());
+}
+
+TEST(ZoomPainter, LinesInTheirModesChangeOnlyTheirPixels) {
+    QImage image(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) image.setPixel(x, y, qRgb(x % 256, y, 77));
+    const platform::Bitmap original = platform::Bitmap::fromImage(image).value();
+    const editor::DrawStep notXor{editor::DrawStep::Line, {20, 30}, {250, 150}, {}, {}, 3, 0x00FF00,
+                                  editor::PenMode::NotXor};
+    platform::Bitmap bitmap = original;
+    paintSteps(bitmap, {notXor});
+    EXPECT_NE(bitmap.toImage(), original.toImage());
+    EXPECT_EQ(bitmap.pixel(290, 10), original.pixel(290, 10));
+    paintSteps(bitmap, {notXor});  // drawn twice in not-xor: gone again
+    EXPECT_EQ(bitmap.toImage(), original.toImage());
+
+    const editor::DrawStep copy{editor::DrawStep::Line, {10, 100}, {290, 100}, {}, {}, 1, 0x0000FF,
+                                editor::PenMode::Copy};
+    paintSteps(bitmap, {copy});
+    EXPECT_EQ(bitmap.pixel(150, 100), (platform::Bgr{0, 0, 255}));
+    EXPECT_EQ(bitmap.pixel(150, 110), original.pixel(150, 110));
 }
 
 }  // namespace

@@ -415,6 +415,7 @@ void TfrmZoomImage::ShowZoomImage(const ZoomPicture& picture, int32_t imageId, i
 std::optional<QString> TfrmZoomImage::loadPicture(const QString& path, QSize callerSize) {
     base_.bitmap = {};
     shown_.bitmap = {};
+    shownClean_ = true;
     const editor::ZoomSource source = editor::zoomSource(path);
     if (source.kind != editor::ShownKind::Jpeg && source.kind != editor::ShownKind::Bitmap)
         return std::nullopt;  // anything else shows an empty picture
@@ -489,7 +490,8 @@ void TfrmZoomImage::showingSteps() {
     panMeasure_->hide();
     cropClamped_ = false;
 
-    shown_.bitmap = base_.bitmap;
+    shown_.bitmap = {};
+    shownClean_ = true;
     showPicture();
     sbImage_->horizontalScrollBar()->setValue(0);
     sbImage_->verticalScrollBar()->setValue(0);
@@ -564,13 +566,22 @@ void TfrmZoomImage::placeStoredFrame(const ProcessingRecord& record) {
 }
 
 void TfrmZoomImage::showPicture() {
-    if (shown_.bitmap.isEmpty()) {
+    const platform::Bitmap& shown = shownPicture();
+    if (shown.isEmpty()) {
         imgZoom_->setPicture({});
         return;
     }
     // A view on the shown bitmap, no copy: it is painted straight from there.
-    imgZoom_->setPicture(QImage(shown_.bitmap.row(0), shown_.bitmap.width(), shown_.bitmap.height(),
-                                qsizetype(shown_.bitmap.stride()), QImage::Format_BGR888));
+    imgZoom_->setPicture(QImage(shown.row(0), shown.width(), shown.height(),
+                                qsizetype(shown.stride()), QImage::Format_BGR888));
+}
+
+platform::Bitmap& TfrmZoomImage::drawable() {
+    if (shownClean_) {
+        shown_.bitmap = base_.bitmap;
+        shownClean_ = false;
+    }
+    return shown_.bitmap;
 }
 
 void TfrmZoomImage::layoutPages() {
@@ -651,9 +662,11 @@ void TfrmZoomImage::rebuild(bool withArrows, bool withMeasures) {
         if (shown_.bitmap.width() != base_.bitmap.width() ||
             shown_.bitmap.height() != base_.bitmap.height())
             shown_.bitmap = base_.bitmap;
+        shownClean_ = false;
         (void)changeBitmapQuality(shown_, base_, editor::qualityAmounts(sliders()));
     } else {
-        shown_.bitmap = base_.bitmap;
+        // The loaded picture itself is shown until something is drawn on it.
+        shownClean_ = true;
     }
     if (withArrows)
         drawArrows();
@@ -673,7 +686,7 @@ void TfrmZoomImage::drawArrows() {
         const auto more = editor::arrowSteps(arrow, editor::PenMode::Copy);
         steps.insert(steps.end(), more.begin(), more.end());
     }
-    paintSteps(shown_.bitmap, steps);
+    paintSteps(drawable(), steps);
     showPicture();
     penWidth_ = arrows_.back().LineSize;
     penColour_ = uint32_t(arrows_.back().LineColor);
@@ -745,7 +758,8 @@ void TfrmZoomImage::drawMeasures() {
     if (!cbMeasure_->isChecked())
         return;
     const editor::MeasureDrawing drawing = editor::measureDrawing(measures_, penWidth_, penColour_);
-    paintSteps(shown_.bitmap, drawing.steps);
+    if (!drawing.steps.empty())
+        paintSteps(drawable(), drawing.steps);
     panMeasure_->hide();
     if (!drawing.scaleBar) {
         calibration_.needed = true;
@@ -789,7 +803,7 @@ void TfrmZoomImage::finishMeasure(QPoint end) {
                                 penWidth_,
                                 penColour_,
                                 editor::rubberBandMode(penColour_)};
-    paintSteps(shown_.bitmap, {line});
+    paintSteps(drawable(), {line});
     showPicture();
     if (const auto* ask = std::get_if<editor::AskStandard>(&release)) {
         TfrmSetMeasure dialog(this);
@@ -800,27 +814,27 @@ void TfrmZoomImage::finishMeasure(QPoint end) {
             return;  // the next line tries to calibrate again
         const double mm = dialog.GetMeasureLength();
         calibration_ = editor::calibrated(ask->pixels, mm);
-        paintSteps(shown_.bitmap, {{editor::DrawStep::Text,
-                                    editor::labelPoint(begin, end),
-                                    {},
-                                    {},
-                                    editor::standardText(mm),
-                                    0,
-                                    0,
-                                    editor::PenMode::Copy}});
+        paintSteps(drawable(), {{editor::DrawStep::Text,
+                                 editor::labelPoint(begin, end),
+                                 {},
+                                 {},
+                                 editor::standardText(mm),
+                                 0,
+                                 0,
+                                 editor::PenMode::Copy}});
         showPicture();
         showScaleBar();
         if (imageId_ > 0)
             measures_.push_back(editor::standardRow(begin, end, mm));
     } else if (const auto* measured = std::get_if<editor::MeasuredLine>(&release)) {
-        paintSteps(shown_.bitmap, {{editor::DrawStep::Text,
-                                    measured->label,
-                                    {},
-                                    {},
-                                    editor::lengthText(measured->length),
-                                    0,
-                                    0,
-                                    editor::PenMode::Copy}});
+        paintSteps(drawable(), {{editor::DrawStep::Text,
+                                 measured->label,
+                                 {},
+                                 {},
+                                 editor::lengthText(measured->length),
+                                 0,
+                                 0,
+                                 editor::PenMode::Copy}});
         showPicture();
         if (imageId_ > 0)
             measures_.push_back(editor::measuredRow(begin, end, calibration_.standardLength));
@@ -834,7 +848,7 @@ QPoint TfrmZoomImage::picturePoint(QPoint onCanvas) const {
 void TfrmZoomImage::finishArrow(QPoint end) {
     const ArrowRecord arrow{startPoint_.x(), startPoint_.y(), end.x(),
                             end.y(),         penWidth_,       int32_t(penColour_)};
-    paintSteps(shown_.bitmap, editor::arrowSteps(arrow, editor::PenMode::Copy));
+    paintSteps(drawable(), editor::arrowSteps(arrow, editor::PenMode::Copy));
     showPicture();
     pnlSelRectangle_->update();
     // Without a database id the arrow stays on the picture but is not listed.
@@ -850,7 +864,7 @@ void TfrmZoomImage::save() {
         // A failure here is told and the window stays open.
         if (imageId_ > 0)
             moduleServices().data().execSql(sql::clearEdits(imageId_));
-        platform::Bitmap picture = shown_.bitmap;
+        platform::Bitmap picture = shownPicture();
         if (boxes.crop) {
             // Only what lies inside the picture is cut out.
             const QRect cut =
@@ -1086,6 +1100,7 @@ void TfrmZoomImage::closeStep() {
     imageFile_.clear();
     base_.bitmap = {};
     shown_.bitmap = {};
+    shownClean_ = true;
     cbMeasure_->setChecked(false);
     panMeasure_->hide();
 }

@@ -89,7 +89,10 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     const std::vector<ArrowRecord>& arrows() const { return arrows_; }
     const std::vector<MeasurementRecord>& measures() const { return measures_; }
     const platform::Bitmap& baseImage() const { return base_.bitmap; }
-    const platform::Bitmap& shownPicture() const { return shown_.bitmap; }
+    // The picture shown: `BaseImage` itself until something is drawn on it or adjusted.
+    const platform::Bitmap& shownPicture() const {
+        return shownClean_ ? base_.bitmap : shown_.bitmap;
+    }
 
     // ---- the picture as a script reaches it, in this window's coordinates
     Q_INVOKABLE QRect pictureRect() const;
@@ -114,6 +117,8 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     void placeStoredFrame(const ProcessingRecord& record);
     void layoutPages();
     void showPicture();
+    // The shown picture to draw on, copied from `BaseImage` first when it is still that.
+    platform::Bitmap& drawable();
     void updateScrollBars();
 
     // Control handlers.
@@ -181,6 +186,8 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     bool cropClamped_ = false;
     KxBitmap base_;
     KxBitmap shown_;
+    // The shown picture is `BaseImage` unchanged: no copy is made until something is drawn.
+    bool shownClean_ = true;
     QSize callerSize_;
     ZoomVideoPage* videoPage_ = nullptr;
 
