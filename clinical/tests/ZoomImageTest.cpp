@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -545,6 +546,43 @@ TEST(ZoomPainter, LinesInTheirModesChangeOnlyTheirPixels) {
     paintSteps(bitmap, {copy});
     EXPECT_EQ(bitmap.pixel(150, 100), (platform::Bgr{0, 0, 255}));
     EXPECT_EQ(bitmap.pixel(150, 110), original.pixel(150, 110));
+}
+
+TEST_F(ZoomImageTest, NotesAreOfferedWhileMeasuringAndListedWithTheMeasurements) {
+    const std::string file = picture("note.bmp", {400, 300});
+    handler->drive = [&](TfrmZoomImage& w) {
+        auto* picture = child(w, "imgZoom");
+        auto* menu = child<QMenu>(w, "PMFlag");
+        QTest::mousePress(picture, Qt::RightButton, {}, {40, 60});
+        EXPECT_FALSE(menu->isVisible());  // not while measurement is off
+        click(w, "cbMeasure");
+        const struct {
+            const char* typed;
+            size_t rows;
+        } notes[] = {{"   ", 0}, {"it's a note", 1}};
+        for (const auto& note : notes) {
+            QTest::mousePress(picture, Qt::RightButton, {}, {40, 60});
+            ASSERT_TRUE(menu->isVisible());
+            menu->hide();
+            menu->findChild<QAction*>("NFlagText")->trigger();
+            auto* entry = child<QLineEdit>(w, "flagtext");
+            ASSERT_TRUE(child(w, "PanFlag")->isVisible());
+            QTest::keyClicks(entry, note.typed);
+            QTest::keyClick(entry, Qt::Key_Return);
+            EXPECT_FALSE(child(w, "PanFlag")->isVisible());
+            EXPECT_EQ(w.measures().size(), note.rows) << note.typed;
+        }
+        EXPECT_EQ(w.measures()[0].iType, 3);
+        EXPECT_EQ(w.measures()[0].Memo, "it's a note");
+        EXPECT_EQ(w.measures()[0].BeginPosX, 40);
+        EXPECT_NE(w.shownPicture().toImage(), w.baseImage().toImage());
+        // Escape closes the editor, not the window.
+        menu->findChild<QAction*>("NFlagText")->trigger();
+        QTest::keyClick(child(w, "flagtext"), Qt::Key_Escape);
+        EXPECT_FALSE(child(w, "PanFlag")->isVisible());
+        EXPECT_TRUE(w.isVisible());
+    };
+    show(file, {400, 300}, 60);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 #include "editor/Magnifier.h"
 #include "editor/PenChoice.h"
 #include "editor/PictureTransform.h"
+#include "editor/TextFlag.h"
 #include "editor/ZoomGeometry.h"
 #include "editor/ZoomSource.h"
 #include "editor/ZoomTools.h"
@@ -180,9 +182,29 @@ void TfrmZoomImage::buildControls() {
         enableSave();
         imgZoom_->update();
     };
-    PanFlag_ = new QLineEdit(content_);
+    // The note editor and its popup.
+    PanFlag_ = new QFrame(content_);
     PanFlag_->setObjectName("PanFlag");
+    PanFlag_->setAutoFillBackground(true);
+    PanFlag_->resize(178, 24);
+    flagtext_ = new QLineEdit(PanFlag_);
+    flagtext_->setObjectName("flagtext");
+    flagtext_->setGeometry(0, 0, 131, 24);
+    flagtext_->setMaxLength(editor::FlagTextMaxLength);
+    auto* btnFlagOk = button(PanFlag_, "btnFlagOk", "√");
+    btnFlagOk->setGeometry(131, 0, 23, 24);
+    auto* btnFlagCancel = button(PanFlag_, "btnFlagCancel", "×");
+    btnFlagCancel->setGeometry(154, 0, 23, 24);
     PanFlag_->hide();
+    connect(flagtext_, &QLineEdit::returnPressed, this,
+            [this] { guarded([&] { noteAccepted(); }); });
+    connect(btnFlagOk, &QPushButton::clicked, this, [this] { guarded([&] { noteAccepted(); }); });
+    connect(btnFlagCancel, &QPushButton::clicked, PanFlag_, &QWidget::hide);
+    PMFlag_ = new QMenu(this);
+    PMFlag_->setObjectName("PMFlag");
+    QAction* NFlagText = PMFlag_->addAction(QString::fromUtf8("此处添加标注"));
+    NFlagText->setObjectName("NFlagText");
+    connect(NFlagText, &QAction::triggered, this, [this] { guarded([&] { openNoteEditor(); }); });
     panMeasure_ = new QFrame(tsImage_);
     panMeasure_->setObjectName("panMeasure");
     panMeasure_->setAutoFillBackground(true);
@@ -841,6 +863,38 @@ void TfrmZoomImage::finishMeasure(QPoint end) {
     }
 }
 
+// ---- text notes
+
+void TfrmZoomImage::offerNote(QMouseEvent* event) {
+    if (!editor::offersNoteMenu(cbMeasure_->isChecked(), PanFlag_->isVisible()))
+        return;
+    flagAnchor_ = picturePoint(event->position().toPoint());
+    PMFlag_->popup(event->globalPosition().toPoint());
+}
+
+void TfrmZoomImage::openNoteEditor() {
+    // At the anchor as the picture lies in the scroll area now.
+    PanFlag_->move(imgZoom_->pos() + flagAnchor_ * enlargeFactor_);
+    PanFlag_->show();
+    PanFlag_->raise();
+    flagtext_->clear();
+    flagtext_->setFocus();
+}
+
+void TfrmZoomImage::noteAccepted() {
+    if (const std::optional<QString> text = editor::flagTextToWrite(flagtext_->text())) {
+        editor::DrawStep note{editor::DrawStep::Text, flagAnchor_,          {}, {}, *text, 0,
+                              editor::FlagTextColour, editor::PenMode::Copy};
+        QFont font(QString::fromUtf8(editor::FlagTextFace));
+        font.setPointSize(editor::FlagTextPoints);
+        paintSteps(drawable(), {note}, font);
+        showPicture();
+        if (imageId_ > 0)
+            measures_.push_back(editor::noteRow(flagAnchor_, *text));
+    }
+    PanFlag_->hide();
+}
+
 QPoint TfrmZoomImage::picturePoint(QPoint onCanvas) const {
     return editor::PictureTransform({0, 0}, {0, 0}, enlargeFactor_).toPicture(onCanvas);
 }
@@ -978,6 +1032,8 @@ void TfrmZoomImage::resetMagnifier() {
 }
 
 void TfrmZoomImage::picturePressed(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton)
+        offerNote(event);
     if (event->button() != Qt::LeftButton)
         return;
     editor::ToolSwitches tools;
@@ -1062,6 +1118,11 @@ void TfrmZoomImage::navigate(int direction) {
 }
 
 bool TfrmZoomImage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == flagtext_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        PanFlag_->hide();
+        return true;
+    }
     if (event->type() == QEvent::KeyRelease && isVisible()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         std::optional<editor::NavigationKey> which;

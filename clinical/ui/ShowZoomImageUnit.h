@@ -24,6 +24,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QSlider;
@@ -153,6 +154,10 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     void drawMeasures();
     void finishMeasure(QPoint end);
     void showScaleBar();
+    // Text notes: the popup at a right press, the editor placed at the anchor, the note written.
+    void offerNote(QMouseEvent* event);
+    void openNoteEditor();
+    void noteAccepted();
     // Every listed arrow on the shown picture; the pen goes on with the last one's.
     void drawArrows();
     void finishArrow(QPoint end);
@@ -180,6 +185,7 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     bool drawing_ = false;
     int drawTool_ = 0;  // editor::DrawTool of the drawing under way
     QPoint startPoint_, lastPoint_;
+    QPoint flagAnchor_;
     std::vector<ArrowRecord> arrows_;
     std::vector<MeasurementRecord> measures_;
     editor::Calibration calibration_;
@@ -199,7 +205,9 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     QWidget* content_ = nullptr;
     ZoomCanvas* imgZoom_ = nullptr;
     CropFramePanel* pnlSelRectangle_ = nullptr;
-    QLineEdit* PanFlag_ = nullptr;
+    QFrame* PanFlag_ = nullptr;
+    QLineEdit* flagtext_ = nullptr;
+    QMenu* PMFlag_ = nullptr;
     QFrame* panMeasure_ = nullptr;
     QWidget* AviWindow_ = nullptr;
     QFrame* PanelBtns_ = nullptr;

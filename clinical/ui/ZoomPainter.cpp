@@ -51,12 +51,12 @@ QRect stepsArea(const std::vector<editor::DrawStep>& steps, const QFontMetrics& 
 
 }  // namespace
 
-void paintSteps(platform::Bitmap& bitmap, const std::vector<editor::DrawStep>& steps) {
+void paintSteps(platform::Bitmap& bitmap, const std::vector<editor::DrawStep>& steps,
+                const QFont& font) {
     if (bitmap.isEmpty() || steps.empty())
         return;
     const QImage view(bitmap.row(0), bitmap.width(), bitmap.height(), qsizetype(bitmap.stride()),
                       QImage::Format_BGR888);
-    const QFont font;
     const QRect area = stepsArea(steps, QFontMetrics(font))
                            .intersected(QRect(0, 0, bitmap.width(), bitmap.height()));
     if (area.isEmpty())
