@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -26,6 +27,7 @@
 #include "storage/QueryRows.h"
 #include "storage/Statements.h"
 #include "ui/ShowZoomImageUnit.h"
+#include "ui/ZoomPainter.h"
 
 namespace kadrix::clinical {
 namespace {
@@ -523,6 +525,64 @@ TEST_F(ZoomImageTest, FirstLineCalibratesAndLaterLinesAreMeasuredFromIt) {
     };
     show(file, {400, 300}, 50);
     EXPECT_TRUE(handler->lengths.empty());
+}
+
+TEST(ZoomPainter, LinesInTheirModesChangeOnlyTheirPixels) {
+    QImage image(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) image.setPixel(x, y, qRgb(x % 256, y, 77));
+    const platform::Bitmap original = platform::Bitmap::fromImage(image).value();
+    const editor::DrawStep notXor{editor::DrawStep::Line, {20, 30}, {250, 150}, {}, {}, 3, 0x00FF00,
+                                  editor::PenMode::NotXor};
+    platform::Bitmap bitmap = original;
+    paintSteps(bitmap, {notXor});
+    EXPECT_NE(bitmap.toImage(), original.toImage());
+    EXPECT_EQ(bitmap.pixel(290, 10), original.pixel(290, 10));
+    paintSteps(bitmap, {notXor});  // drawn twice in not-xor: gone again
+    EXPECT_EQ(bitmap.toImage(), original.toImage());
+
+    const editor::DrawStep copy{editor::DrawStep::Line, {10, 100}, {290, 100}, {}, {}, 1, 0x0000FF,
+                                editor::PenMode::Copy};
+    paintSteps(bitmap, {copy});
+    EXPECT_EQ(bitmap.pixel(150, 100), (platform::Bgr{0, 0, 255}));
+    EXPECT_EQ(bitmap.pixel(150, 110), original.pixel(150, 110));
+}
+
+TEST_F(ZoomImageTest, NotesAreOfferedWhileMeasuringAndListedWithTheMeasurements) {
+    const std::string file = picture("note.bmp", {400, 300});
+    handler->drive = [&](TfrmZoomImage& w) {
+        auto* picture = child(w, "imgZoom");
+        auto* menu = child<QMenu>(w, "PMFlag");
+        QTest::mousePress(picture, Qt::RightButton, {}, {40, 60});
+        EXPECT_FALSE(menu->isVisible());  // not while measurement is off
+        click(w, "cbMeasure");
+        const struct {
+            const char* typed;
+            size_t rows;
+        } notes[] = {{"   ", 0}, {"it's a note", 1}};
+        for (const auto& note : notes) {
+            QTest::mousePress(picture, Qt::RightButton, {}, {40, 60});
+            ASSERT_TRUE(menu->isVisible());
+            menu->hide();
+            menu->findChild<QAction*>("NFlagText")->trigger();
+            auto* entry = child<QLineEdit>(w, "flagtext");
+            ASSERT_TRUE(child(w, "PanFlag")->isVisible());
+            QTest::keyClicks(entry, note.typed);
+            QTest::keyClick(entry, Qt::Key_Return);
+            EXPECT_FALSE(child(w, "PanFlag")->isVisible());
+            EXPECT_EQ(w.measures().size(), note.rows) << note.typed;
+        }
+        EXPECT_EQ(w.measures()[0].iType, 3);
+        EXPECT_EQ(w.measures()[0].Memo, "it's a note");
+        EXPECT_EQ(w.measures()[0].BeginPosX, 40);
+        EXPECT_NE(w.shownPicture().toImage(), w.baseImage().toImage());
+        // Escape closes the editor, not the window.
+        menu->findChild<QAction*>("NFlagText")->trigger();
+        QTest::keyClick(child(w, "flagtext"), Qt::Key_Escape);
+        EXPECT_FALSE(child(w, "PanFlag")->isVisible());
+        EXPECT_TRUE(w.isVisible());
+    };
+    show(file, {400, 300}, 60);
 }
 
 }  // namespace

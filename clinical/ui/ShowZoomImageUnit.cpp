@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMenu>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -34,6 +35,7 @@
 #include "editor/Magnifier.h"
 #include "editor/PenChoice.h"
 #include "editor/PictureTransform.h"
+#include "editor/TextFlag.h"
 #include "editor/ZoomGeometry.h"
 #include "editor/ZoomSource.h"
 #include "editor/ZoomTools.h"
@@ -181,9 +183,29 @@ void TfrmZoomImage::buildControls() {
         enableSave();
         imgZoom_->update();
     };
-    PanFlag_ = new QLineEdit(content_);
+    // The note editor and its popup.
+    PanFlag_ = new QFrame(content_);
     PanFlag_->setObjectName("PanFlag");
+    PanFlag_->setAutoFillBackground(true);
+    PanFlag_->resize(178, 24);
+    flagtext_ = new QLineEdit(PanFlag_);
+    flagtext_->setObjectName("flagtext");
+    flagtext_->setGeometry(0, 0, 131, 24);
+    flagtext_->setMaxLength(editor::FlagTextMaxLength);
+    auto* btnFlagOk = button(PanFlag_, "btnFlagOk", "√");
+    btnFlagOk->setGeometry(131, 0, 23, 24);
+    auto* btnFlagCancel = button(PanFlag_, "btnFlagCancel", "×");
+    btnFlagCancel->setGeometry(154, 0, 23, 24);
     PanFlag_->hide();
+    connect(flagtext_, &QLineEdit::returnPressed, this,
+            [this] { guarded([&] { noteAccepted(); }); });
+    connect(btnFlagOk, &QPushButton::clicked, this, [this] { guarded([&] { noteAccepted(); }); });
+    connect(btnFlagCancel, &QPushButton::clicked, PanFlag_, &QWidget::hide);
+    PMFlag_ = new QMenu(this);
+    PMFlag_->setObjectName("PMFlag");
+    QAction* NFlagText = PMFlag_->addAction(QString::fromUtf8("此处添加标注"));
+    NFlagText->setObjectName("NFlagText");
+    connect(NFlagText, &QAction::triggered, this, [this] { guarded([&] { openNoteEditor(); }); });
     panMeasure_ = new QFrame(tsImage_);
     panMeasure_->setObjectName("panMeasure");
     panMeasure_->setAutoFillBackground(true);
@@ -424,6 +446,7 @@ void TfrmZoomImage::ShowZoomImage(const ZoomPicture& picture, int32_t imageId, i
 std::optional<QString> TfrmZoomImage::loadPicture(const QString& path, QSize callerSize) {
     base_.bitmap = {};
     shown_.bitmap = {};
+    shownClean_ = true;
     const editor::ZoomSource source = editor::zoomSource(path);
     if (source.kind != editor::ShownKind::Jpeg && source.kind != editor::ShownKind::Bitmap)
         return std::nullopt;  // anything else shows an empty picture
@@ -498,7 +521,8 @@ void TfrmZoomImage::showingSteps() {
     panMeasure_->hide();
     cropClamped_ = false;
 
-    shown_.bitmap = base_.bitmap;
+    shown_.bitmap = {};
+    shownClean_ = true;
     showPicture();
     sbImage_->horizontalScrollBar()->setValue(0);
     sbImage_->verticalScrollBar()->setValue(0);
@@ -573,13 +597,22 @@ void TfrmZoomImage::placeStoredFrame(const ProcessingRecord& record) {
 }
 
 void TfrmZoomImage::showPicture() {
-    if (shown_.bitmap.isEmpty()) {
+    const platform::Bitmap& shown = shownPicture();
+    if (shown.isEmpty()) {
         imgZoom_->setPicture({});
         return;
     }
     // A view on the shown bitmap, no copy: it is painted straight from there.
-    imgZoom_->setPicture(QImage(shown_.bitmap.row(0), shown_.bitmap.width(), shown_.bitmap.height(),
-                                qsizetype(shown_.bitmap.stride()), QImage::Format_BGR888));
+    imgZoom_->setPicture(QImage(shown.row(0), shown.width(), shown.height(),
+                                qsizetype(shown.stride()), QImage::Format_BGR888));
+}
+
+platform::Bitmap& TfrmZoomImage::drawable() {
+    if (shownClean_) {
+        shown_.bitmap = base_.bitmap;
+        shownClean_ = false;
+    }
+    return shown_.bitmap;
 }
 
 void TfrmZoomImage::layoutPages() {
@@ -660,9 +693,11 @@ void TfrmZoomImage::rebuild(bool withArrows, bool withMeasures) {
         if (shown_.bitmap.width() != base_.bitmap.width() ||
             shown_.bitmap.height() != base_.bitmap.height())
             shown_.bitmap = base_.bitmap;
+        shownClean_ = false;
         (void)changeBitmapQuality(shown_, base_, editor::qualityAmounts(sliders()));
     } else {
-        shown_.bitmap = base_.bitmap;
+        // The loaded picture itself is shown until something is drawn on it.
+        shownClean_ = true;
     }
     if (withArrows)
         drawArrows();
@@ -682,7 +717,7 @@ void TfrmZoomImage::drawArrows() {
         const auto more = editor::arrowSteps(arrow, editor::PenMode::Copy);
         steps.insert(steps.end(), more.begin(), more.end());
     }
-    paintSteps(shown_.bitmap, steps);
+    paintSteps(drawable(), steps);
     showPicture();
     penWidth_ = arrows_.back().LineSize;
     penColour_ = uint32_t(arrows_.back().LineColor);
@@ -754,7 +789,8 @@ void TfrmZoomImage::drawMeasures() {
     if (!cbMeasure_->isChecked())
         return;
     const editor::MeasureDrawing drawing = editor::measureDrawing(measures_, penWidth_, penColour_);
-    paintSteps(shown_.bitmap, drawing.steps);
+    if (!drawing.steps.empty())
+        paintSteps(drawable(), drawing.steps);
     panMeasure_->hide();
     if (!drawing.scaleBar) {
         calibration_.needed = true;
@@ -798,7 +834,7 @@ void TfrmZoomImage::finishMeasure(QPoint end) {
                                 penWidth_,
                                 penColour_,
                                 editor::rubberBandMode(penColour_)};
-    paintSteps(shown_.bitmap, {line});
+    paintSteps(drawable(), {line});
     showPicture();
     if (const auto* ask = std::get_if<editor::AskStandard>(&release)) {
         TfrmSetMeasure dialog(this);
@@ -809,31 +845,63 @@ void TfrmZoomImage::finishMeasure(QPoint end) {
             return;  // the next line tries to calibrate again
         const double mm = dialog.GetMeasureLength();
         calibration_ = editor::calibrated(ask->pixels, mm);
-        paintSteps(shown_.bitmap, {{editor::DrawStep::Text,
-                                    editor::labelPoint(begin, end),
-                                    {},
-                                    {},
-                                    editor::standardText(mm),
-                                    0,
-                                    0,
-                                    editor::PenMode::Copy}});
+        paintSteps(drawable(), {{editor::DrawStep::Text,
+                                 editor::labelPoint(begin, end),
+                                 {},
+                                 {},
+                                 editor::standardText(mm),
+                                 0,
+                                 0,
+                                 editor::PenMode::Copy}});
         showPicture();
         showScaleBar();
         if (imageId_ > 0)
             measures_.push_back(editor::standardRow(begin, end, mm));
     } else if (const auto* measured = std::get_if<editor::MeasuredLine>(&release)) {
-        paintSteps(shown_.bitmap, {{editor::DrawStep::Text,
-                                    measured->label,
-                                    {},
-                                    {},
-                                    editor::lengthText(measured->length),
-                                    0,
-                                    0,
-                                    editor::PenMode::Copy}});
+        paintSteps(drawable(), {{editor::DrawStep::Text,
+                                 measured->label,
+                                 {},
+                                 {},
+                                 editor::lengthText(measured->length),
+                                 0,
+                                 0,
+                                 editor::PenMode::Copy}});
         showPicture();
         if (imageId_ > 0)
             measures_.push_back(editor::measuredRow(begin, end, calibration_.standardLength));
     }
+}
+
+// ---- text notes
+
+void TfrmZoomImage::offerNote(QMouseEvent* event) {
+    if (!editor::offersNoteMenu(cbMeasure_->isChecked(), PanFlag_->isVisible()))
+        return;
+    flagAnchor_ = picturePoint(event->position().toPoint());
+    PMFlag_->popup(event->globalPosition().toPoint());
+}
+
+void TfrmZoomImage::openNoteEditor() {
+    // At the anchor as the picture lies in the scroll area now.
+    PanFlag_->move(imgZoom_->pos() + flagAnchor_ * enlargeFactor_);
+    PanFlag_->show();
+    PanFlag_->raise();
+    flagtext_->clear();
+    flagtext_->setFocus();
+}
+
+void TfrmZoomImage::noteAccepted() {
+    if (const std::optional<QString> text = editor::flagTextToWrite(flagtext_->text())) {
+        editor::DrawStep note{editor::DrawStep::Text, flagAnchor_,          {}, {}, *text, 0,
+                              editor::FlagTextColour, editor::PenMode::Copy};
+        QFont font(QString::fromUtf8(editor::FlagTextFace));
+        font.setPointSize(editor::FlagTextPoints);
+        paintSteps(drawable(), {note}, font);
+        showPicture();
+        if (imageId_ > 0)
+            measures_.push_back(editor::noteRow(flagAnchor_, *text));
+    }
+    PanFlag_->hide();
 }
 
 QPoint TfrmZoomImage::picturePoint(QPoint onCanvas) const {
@@ -843,7 +911,7 @@ QPoint TfrmZoomImage::picturePoint(QPoint onCanvas) const {
 void TfrmZoomImage::finishArrow(QPoint end) {
     const ArrowRecord arrow{startPoint_.x(), startPoint_.y(), end.x(),
                             end.y(),         penWidth_,       int32_t(penColour_)};
-    paintSteps(shown_.bitmap, editor::arrowSteps(arrow, editor::PenMode::Copy));
+    paintSteps(drawable(), editor::arrowSteps(arrow, editor::PenMode::Copy));
     showPicture();
     pnlSelRectangle_->update();
     // Without a database id the arrow stays on the picture but is not listed.
@@ -859,7 +927,7 @@ void TfrmZoomImage::save() {
         // A failure here is told and the window stays open.
         if (imageId_ > 0)
             moduleServices().data().execSql(sql::clearEdits(imageId_));
-        platform::Bitmap picture = shown_.bitmap;
+        platform::Bitmap picture = shownPicture();
         if (boxes.crop) {
             // Only what lies inside the picture is cut out.
             const QRect cut =
@@ -973,6 +1041,8 @@ void TfrmZoomImage::resetMagnifier() {
 }
 
 void TfrmZoomImage::picturePressed(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton)
+        offerNote(event);
     if (event->button() != Qt::LeftButton)
         return;
     editor::ToolSwitches tools;
@@ -1057,6 +1127,11 @@ void TfrmZoomImage::navigate(int direction) {
 }
 
 bool TfrmZoomImage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == flagtext_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        PanFlag_->hide();
+        return true;
+    }
     if (event->type() == QEvent::KeyRelease && isVisible()) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         std::optional<editor::NavigationKey> which;
@@ -1095,6 +1170,7 @@ void TfrmZoomImage::closeStep() {
     imageFile_.clear();
     base_.bitmap = {};
     shown_.bitmap = {};
+    shownClean_ = true;
     cbMeasure_->setChecked(false);
     panMeasure_->hide();
 }

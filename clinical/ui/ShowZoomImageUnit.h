@@ -24,6 +24,7 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QScrollArea;
 class QSlider;
@@ -89,7 +90,10 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     const std::vector<ArrowRecord>& arrows() const { return arrows_; }
     const std::vector<MeasurementRecord>& measures() const { return measures_; }
     const platform::Bitmap& baseImage() const { return base_.bitmap; }
-    const platform::Bitmap& shownPicture() const { return shown_.bitmap; }
+    // The picture shown: `BaseImage` itself until something is drawn on it or adjusted.
+    const platform::Bitmap& shownPicture() const {
+        return shownClean_ ? base_.bitmap : shown_.bitmap;
+    }
 
     // ---- the picture as a script reaches it, in this window's coordinates
     Q_INVOKABLE QRect pictureRect() const;
@@ -114,6 +118,8 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     void placeStoredFrame(const ProcessingRecord& record);
     void layoutPages();
     void showPicture();
+    // The shown picture to draw on, copied from `BaseImage` first when it is still that.
+    platform::Bitmap& drawable();
     void updateScrollBars();
 
     // Control handlers.
@@ -148,6 +154,10 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     void drawMeasures();
     void finishMeasure(QPoint end);
     void showScaleBar();
+    // Text notes: the popup at a right press, the editor placed at the anchor, the note written.
+    void offerNote(QMouseEvent* event);
+    void openNoteEditor();
+    void noteAccepted();
     // Every listed arrow on the shown picture; the pen goes on with the last one's.
     void drawArrows();
     void finishArrow(QPoint end);
@@ -175,12 +185,15 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     bool drawing_ = false;
     int drawTool_ = 0;  // editor::DrawTool of the drawing under way
     QPoint startPoint_, lastPoint_;
+    QPoint flagAnchor_;
     std::vector<ArrowRecord> arrows_;
     std::vector<MeasurementRecord> measures_;
     editor::Calibration calibration_;
     bool cropClamped_ = false;
     KxBitmap base_;
     KxBitmap shown_;
+    // The shown picture is `BaseImage` unchanged: no copy is made until something is drawn.
+    bool shownClean_ = true;
     QSize callerSize_;
     ZoomVideoPage* videoPage_ = nullptr;
 
@@ -192,7 +205,9 @@ class TfrmZoomImage : public QDialog, public ZoomWindowSeam {
     QWidget* content_ = nullptr;
     ZoomCanvas* imgZoom_ = nullptr;
     CropFramePanel* pnlSelRectangle_ = nullptr;
-    QLineEdit* PanFlag_ = nullptr;
+    QFrame* PanFlag_ = nullptr;
+    QLineEdit* flagtext_ = nullptr;
+    QMenu* PMFlag_ = nullptr;
     QFrame* panMeasure_ = nullptr;
     QWidget* AviWindow_ = nullptr;
     QFrame* PanelBtns_ = nullptr;

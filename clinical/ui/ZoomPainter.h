@@ -2,6 +2,8 @@
 // on a transparent background, inverted areas.
 #pragma once
 
+#include <QFont>
+
 #include <vector>
 
 #include "editor/EditDrawing.h"
@@ -9,6 +11,8 @@
 
 namespace kadrix::clinical {
 
-void paintSteps(platform::Bitmap& bitmap, const std::vector<editor::DrawStep>& steps);
+// Texts are written in `font`.
+void paintSteps(platform::Bitmap& bitmap, const std::vector<editor::DrawStep>& steps,
+                const QFont& font = QFont());
 
 }  // namespace kadrix::clinical

@@ -68,19 +68,31 @@ Setting& setting() {
 void BM_LibjpegTurboDecodeBaseline(benchmark::State& state) {
     Setting& s = setting();
     tjhandle handle = tjInitDecompress();
-    std::vector<unsigned char> pixels(size_t(Width) * 3 * Height);
     for (auto _ : state) {
+        // A new picture each time, as every opening needs one.
+        std::unique_ptr<unsigned char[]> pixels(new unsigned char[size_t(Width) * 3 * Height]);
         QFile in(QString::fromStdString(s.file));
         if (!in.open(QIODevice::ReadOnly))
             std::abort();
         const QByteArray bytes = in.readAll();
         if (tjDecompress2(handle, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                          static_cast<unsigned long>(bytes.size()), pixels.data(), Width, 0, Height,
+                          static_cast<unsigned long>(bytes.size()), pixels.get(), Width, 0, Height,
                           TJPF_BGR, 0) != 0)
             std::abort();
-        benchmark::DoNotOptimize(pixels.data());
+        benchmark::DoNotOptimize(pixels.get());
     }
     tjDestroy(handle);
+}
+
+// The picture layer's load alone, for where the window's time goes.
+void BM_PictureLayerLoad(benchmark::State& state) {
+    Setting& s = setting();
+    for (auto _ : state) {
+        auto bitmap = Bitmap::load(s.file);
+        if (!bitmap)
+            std::abort();
+        benchmark::DoNotOptimize(bitmap->row(0));
+    }
 }
 
 void BM_OpenInZoomWindow(benchmark::State& state) {
@@ -97,6 +109,7 @@ void BM_OpenInZoomWindow(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LibjpegTurboDecodeBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PictureLayerLoad)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenInZoomWindow)->Unit(benchmark::kMillisecond);
 
 }  // namespace
