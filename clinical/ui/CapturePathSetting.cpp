@@ -64,6 +64,7 @@ TfrmCaptureSetting::TfrmCaptureSetting(std::string root, std::string chosen,
 
     GroupBox1 = new QGroupBox("请选择采集目录", this);
     GroupBox1->setObjectName("GroupBox1");
+    GroupBox1->setMaximumWidth(220);  // the thumbnails take the rest
     gbList = new QListWidget(GroupBox1);
     gbList->setObjectName("gbList");
     scrollImageList = new QScrollArea(this);
