@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include <filesystem>
-#include <map>
 
+#include "MemoryStore.h"
 #include "kadrix/clinical/host_messages.h"
 #include "ui/CapturePathSetting.h"
 
@@ -19,17 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class MemoryStore : public SettingsAccess {
-  public:
-    std::string read(const std::string& section, const std::string& key) override {
-        return values[section + "|" + key];
-    }
-    void write(const std::string& section, const std::string& key,
-               const std::string& value) override {
-        values[section + "|" + key] = value;
-    }
-    std::map<std::string, std::string> values;
-};
+using testing::MemoryStore;
 
 class CaptureWindowTest : public ::testing::Test {
   protected:

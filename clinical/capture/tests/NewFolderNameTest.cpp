@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <map>
-
+#include "MemoryStore.h"
 #include "capture/CaptureWindowSettings.h"
 #include "capture/NewFolderName.h"
 
@@ -22,17 +21,7 @@ TEST(NewFolderName, PatientFoldersKeepOneTildeBeforeTheApplicationNumber) {
     EXPECT_EQ(patientFolderName("A/B:C", "77"), "A_B_C~77");
 }
 
-class MemoryStore : public SettingsAccess {
-  public:
-    std::string read(const std::string& section, const std::string& key) override {
-        return values[section + "|" + key];
-    }
-    void write(const std::string& section, const std::string& key,
-               const std::string& value) override {
-        values[section + "|" + key] = value;
-    }
-    std::map<std::string, std::string> values;
-};
+using testing::MemoryStore;
 
 TEST(CaptureWindowSettings, DefaultsForWhatIsNotANumberAndARoundTrip) {
     MemoryStore store;
