@@ -134,6 +134,25 @@ TEST_F(StoredEditThumbnailTest, CropArrowsAndMeasurementAreDrawnBeforeTheReducti
               made.picture.convertToFormat(QImage::Format_RGB32));
 }
 
+TEST_F(StoredEditThumbnailTest, QualityIsAdjustedFirstAndOnlyWhenItsFlagIsSet) {
+    const std::string file = picture("quality.jpg", {64, 48});
+    const auto meanRed = [](const QImage& picture) {
+        double sum = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) sum += qRed(picture.pixel(x, y));
+        return sum / (picture.width() * picture.height());
+    };
+    const double plain = meanRed(thumbnailOf(file, nullptr).picture);
+    ProcessingRecord record;
+    record.Brightness = 40;
+    store(14, record);
+    EXPECT_EQ(meanRed(thumbnailOf(file, source.editsFor(entry(14, file))).picture), plain);
+    record.QualityFlag = 1;
+    store(15, record);
+    // Brightness 40 on the slider adds 400 / 1000 of full scale to every channel.
+    EXPECT_GT(meanRed(thumbnailOf(file, source.editsFor(entry(15, file))).picture), plain + 60);
+}
+
 TEST_F(StoredEditThumbnailTest, ASavedEditGetsANewKeyOnceTheListsReload) {
     const std::string file = picture("saved.jpg");
     ProcessingRecord record;
