@@ -1,5 +1,6 @@
 #include <QAction>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -11,6 +12,7 @@
 #include "ClinicalFixture.h"
 #include "kadrix/clinical/host_messages.h"
 #include "mainwindow/DeleteRules.h"
+#include "storage/Statements.h"
 #include "thumbnails/ThumbnailStrip.h"
 #include "ui/AllImages.h"
 #include "workstation_demo.h"
@@ -245,4 +247,41 @@ TEST_F(MainWindow, OpenHandsTheCurrentFileToTheDesktop) {
     frmKadrix->actions->aOpen->trigger();
     EXPECT_EQ(opened, std::vector<std::string>{"/p/1.jpg"});
     EXPECT_EQ(prompts->texts().size(), told) << "a failed open is not reported";
+}
+
+TEST_F(MainWindow, BothListsDrawStoredEditsAndASavedEditShowsAfterTheRefresh) {
+    const std::string file = (root_ / "edited.jpg").string();
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+    const clinical::DataService data = clinical::moduleServices().data();
+    clinical::ProcessingRecord record;
+    record.LineFlag = 1;
+    data.execSql(clinical::sql::replaceEdits(5, record));
+    data.execSql(clinical::sql::insertArrow(5, {1, 1, 30, 30, 2, 0xFF}));
+    // A cell's key carries the edits' state on a line of its own after the file's.
+    const auto editsKey = [](clinical::TfrmImageList& list) {
+        const std::string key = list.pictures().keyOf(list.strip(), 0);
+        const size_t edits = key.find('\n', key.find('\n') + 1);
+        return edits == std::string::npos ? std::string() : key.substr(edits + 1);
+    };
+
+    mainList().AddEntry(entry(file, 1, false, 5));
+    const std::string first = editsKey(mainList());
+    EXPECT_FALSE(first.empty());
+    clinical::TfrmImageList& all = *browser().list();
+    all.AddEntry(entry(file, 1, false, 5));
+    EXPECT_EQ(editsKey(all), first);
+
+    // The zoom window's save writes the rows again, then refreshes the lists.
+    data.execSql(clinical::sql::replaceEdits(5, record));
+    data.execSql(clinical::sql::insertArrow(5, {1, 1, 40, 30, 2, 0xFF}));
+    mainList().Relayout();
+    EXPECT_EQ(editsKey(mainList()), first);  // read once, not at every drawing
+    frmKadrix->refreshImageLists(clinical::refreshModeFor(clinical::RefreshCause::ZoomWindow));
+    if (mainList().Count() == 0)
+        mainList().AddEntry(entry(file, 1, false, 5));
+    const std::string second = editsKey(mainList());
+    EXPECT_FALSE(second.empty());
+    EXPECT_NE(second, first);
 }

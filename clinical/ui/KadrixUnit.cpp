@@ -159,6 +159,7 @@ TfrmKadrix::TfrmKadrix() : QWidget(nullptr), window_(this) {
         layout->addWidget(w);
     frmImageList = new TfrmImageList(this, "frmImageList");
     layout->addWidget(frmImageList, 1);
+    frmImageList->setEditSource(&editSource_);
     mainListAccess_ = std::make_unique<FrameListAccess>(*frmImageList);
     pipeline_ = std::make_unique<ImagePipeline>(session, *mainListAccess_);
     frmImageList->SetOnSelect([this](TfrmImageList* list, int index) {
@@ -218,6 +219,10 @@ TfrmKadrix::~TfrmKadrix() {
     } catch (...) {
         // What follows runs whatever failed above.
     }
+    // The lists outlive the source: they ask it no more.
+    frmImageList->setEditSource(nullptr);
+    if (frmAllImageList)
+        frmAllImageList->setEditSource(nullptr);
     data.reset();
     common.reset();
     baseInfo.reset();
@@ -352,6 +357,7 @@ ImageListAccess* TfrmKadrix::ensureAllImagesList() {
         frmAllImageList->SetUseFixWidth(true);
         frmAllImageList->setShowDcm(session.Settings.showDcm);
         frmAllImageList->setDefaultPrint(session.Settings.defaultPrint);
+        frmAllImageList->setEditSource(&editSource_);
         allListAccess_ = std::make_unique<FrameListAccess>(*frmAllImageList);
     }
     return allListAccess_.get();
@@ -440,6 +446,8 @@ void TfrmKadrix::saveSettings(const ModuleSettings& values) {
 }
 
 void TfrmKadrix::refreshImageLists(RefreshMode mode) {
+    // A saved edit or a changed record shows at the next drawing of its cell.
+    editSource_.clear();
     loadSettings();
     lastRefreshMode_ = mode;
     pipeline_->refreshLists(mode);

@@ -21,6 +21,7 @@
 #include "services/HostNotifier.h"
 #include "services/HostServices.h"
 #include "session/ExaminationSession.h"
+#include "thumbnails/StoredEditSource.h"
 #include "thumbnails/ThumbnailListSeam.h"
 #include "transfer/BurnMenuFlows.h"
 #include "transfer/TransferProgress.h"
@@ -194,6 +195,8 @@ class TfrmKadrix : public QWidget, public ImageListForm, private SettingsDialogH
     RefreshMode lastRefreshMode_ = RefreshMode::AllLists;
     std::unique_ptr<ImageListAccess> mainListAccess_;
     std::unique_ptr<ImageListAccess> allListAccess_;
+    // The stored edits both lists draw on their thumbnails, read again after each refresh.
+    thumbnails::StoredEditSource editSource_{[this] { return data ? &*data : nullptr; }};
     std::unique_ptr<ImagePipeline> pipeline_;
     int displayStyle_ = 0;
 
