@@ -49,6 +49,14 @@ std::vector<Row> withoutDamaged(std::vector<Row> rows) {
 
 }  // namespace
 
+std::vector<ArrowRecord> drawableArrows(std::vector<ArrowRecord> rows) {
+    return withoutDamaged(std::move(rows));
+}
+
+std::vector<MeasurementRecord> drawableMeasurements(std::vector<MeasurementRecord> rows) {
+    return withoutDamaged(std::move(rows));
+}
+
 std::optional<StoredEdits> readStoredEdits(const DataService& data, int32_t imageId) {
     platform::ClientDataset rows;
     data.openSql(sql::processingRecord(imageId), rows);
@@ -58,11 +66,11 @@ std::optional<StoredEdits> readStoredEdits(const DataService& data, int32_t imag
     edits.record = readProcessingRecord(rows);
     if (edits.record.LineFlag == 1) {
         data.openSql(sql::arrowRowsOfImage(imageId), rows);
-        edits.arrows = withoutDamaged(readArrows(rows));
+        edits.arrows = drawableArrows(readArrows(rows));
     }
     if (edits.record.MeasureFlag == 1) {
         data.openSql(sql::measurementRowsOfImage(imageId), rows);
-        edits.measures = withoutDamaged(readMeasurements(rows));
+        edits.measures = drawableMeasurements(readMeasurements(rows));
     }
     return edits;
 }

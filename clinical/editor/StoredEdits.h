@@ -26,6 +26,12 @@ struct StoredEdits {
 // (".jpg", ".jpeg" or ".bmp" anywhere in the lower-cased path).
 bool editsDrawnOn(int32_t imageId, const std::string& showFile);
 
+// Rows no picture can hold (a point far beyond any picture, a width no pen has, a value that is
+// not a number) are left out: drawing them would overflow. The zoom window and the thumbnails
+// read rows through these.
+std::vector<ArrowRecord> drawableArrows(std::vector<ArrowRecord> rows);
+std::vector<MeasurementRecord> drawableMeasurements(std::vector<MeasurementRecord> rows);
+
 // The record and the rows it switches on; nothing when the image has no processing record.
 // Damaged rows (a point far beyond any picture, a width no pen has, a value that is not a
 // number) are left out. Failures of the queries are the caller's.

@@ -2,6 +2,8 @@
 // list opens it, driven by real mouse and key events while it is shown modally.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
@@ -275,6 +277,21 @@ TEST_F(ZoomImageTest, StoredRecordBringsUpTheBoxesSlidersAndFrame) {
         };
         show(file, {640, 480}, 21);
     }
+}
+
+TEST_F(ZoomImageTest, StoredRowsNoPictureCanHoldAreLeftOut) {
+    const std::string file = picture("damaged.bmp", {320, 240});
+    ProcessingRecord record;
+    record.LineFlag = 1;
+    storeRecord(22, record);
+    const int32_t far = std::numeric_limits<int32_t>::max();
+    moduleServices().data().execSql(sql::insertArrow(22, {10, 10, 60, 10, 3, 255}));
+    moduleServices().data().execSql(sql::insertArrow(22, {-far, 0, far, far, 3, 255}));
+    handler->drive = [&](TfrmZoomImage& w) {
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.arrows().size(), 1u);  // drawn without overflowing
+    };
+    show(file, {320, 240}, 22);
 }
 
 TEST_F(ZoomImageTest, CropFrameMovesAndSizesByItsParts) {

@@ -35,6 +35,7 @@
 #include "editor/Magnifier.h"
 #include "editor/PenChoice.h"
 #include "editor/PictureTransform.h"
+#include "editor/StoredEdits.h"
 #include "editor/TextFlag.h"
 #include "editor/ZoomGeometry.h"
 #include "editor/ZoomSource.h"
@@ -575,9 +576,9 @@ ProcessingRecord TfrmZoomImage::readRecord() {
         // drawn and not yet saved is never replaced by a reload.
         platform::ClientDataset arrowRows, measureRows;
         moduleServices().data().openSql(sql::arrowsOfImage(imageId_), arrowRows);
-        arrows_ = readArrows(arrowRows);
+        arrows_ = editor::drawableArrows(readArrows(arrowRows));
         moduleServices().data().openSql(sql::measurementsOfImage(imageId_), measureRows);
-        measures_ = readMeasurements(measureRows);
+        measures_ = editor::drawableMeasurements(readMeasurements(measureRows));
     });
     return record;
 }
