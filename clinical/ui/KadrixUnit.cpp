@@ -470,6 +470,8 @@ void TfrmKadrix::setCaptureTarget(const std::string& name) {
     if (!font.bold() && !font.italic() && !font.underline() && !font.strikeOut())
         caption = withoutColons(caption);
     lblTmpSavePath_->setText(QString::fromStdString(caption));
+    lblTmpSavePath_->setToolTip(
+        QString::fromStdString(clinical::captureTargetLabel(session.CaptureFolder)));
 }
 
 std::optional<KxLResult> TfrmKadrix::handleMessage(const Message& m) {
