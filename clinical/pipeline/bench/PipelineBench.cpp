@@ -25,6 +25,7 @@
 #include "services/HostServices.h"
 #include "storage/StoreRequest.h"
 #include "thumbnails/StripPictures.h"
+#include "thumbnails/bench/BenchPhoto.h"
 
 namespace {
 
@@ -44,20 +45,7 @@ void ensureApplication() {
     (void)app;
 }
 
-// A photo with texture as well as gradients, so the entropy decoder does real work.
-QImage photo(int width, int height, int seed) {
-    QImage image(width, height, QImage::Format_RGB32);
-    uint32_t noise = 12345u + static_cast<uint32_t>(seed);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int n = static_cast<int>(noise >> 28);
-            row[x] = qRgb((x / 16 + n) & 0xFF, (y / 12 + n) & 0xFF, ((x + y) / 28 + n) & 0xFF);
-        }
-    }
-    return image;
-}
+using kadrix::clinical::bench::photo;
 
 // The main window's list: cells 150 wide, three a row in a 480-pixel column.
 void configure(thumbnails::ThumbnailStrip& strip) {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "thumbnails/StripPictures.h"
+#include "thumbnails/bench/BenchPhoto.h"
 
 namespace {
 
@@ -33,20 +34,7 @@ void ensureApplication() {
     (void)app;
 }
 
-// A photo with texture as well as gradients, so the entropy decoder does real work.
-QImage photo(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    uint32_t noise = 12345;
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            noise = noise * 1664525u + 1013904223u;
-            const int n = static_cast<int>(noise >> 28);
-            row[x] = qRgb((x / 16 + n) & 0xFF, (y / 12 + n) & 0xFF, ((x + y) / 28 + n) & 0xFF);
-        }
-    }
-    return image;
-}
+using kadrix::clinical::bench::photo;
 
 // `count` files of one photo: the first written, the others links to it under their own names.
 struct PhotoSet {
