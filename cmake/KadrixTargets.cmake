@@ -23,19 +23,24 @@ function(kadrix_defaults target)
   target_compile_options(${target} PRIVATE ${KADRIX_WARNINGS})
 endfunction()
 
-# kadrix_add_test(name SOURCES ... LIBS ... [LABELS ...]): one GoogleTest binary, its cases listed
-# by CTest at test time. GUI tests run on the offscreen platform.
+# kadrix_add_test(name SOURCES ... LIBS ... [LABELS ...] [LOCKS ...]): one GoogleTest binary, its
+# cases listed by CTest at test time. GUI tests run on the offscreen platform. LOCKS names shared
+# resources (such as the program folder's scratch files) its cases never use alongside others.
 function(kadrix_add_test name)
   if(NOT KADRIX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;LOCKS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   kadrix_defaults(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
+  set(locks)
+  if(T_LOCKS)
+    set(locks RESOURCE_LOCK "${T_LOCKS}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_LABELS}"
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_LABELS}" ${locks}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
