@@ -1,6 +1,10 @@
 #include "pipeline/PipelinePictures.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <chrono>
 #include <filesystem>
@@ -24,8 +28,24 @@ constexpr int VideoThumbnailQuality = 50;
 constexpr int TifJpegQuality = 95;
 // A TIF still held by its writer is tried this often, 50 ms apart.
 constexpr int TifDeleteAttempts = 20;
-// Scratch pictures are replaced whole (a temporary name renamed into place, so a reader never
-// sees half a file) but not forced to disk: they are made again whenever they are needed.
+// Puts `temp` in the place of `file`. Swapping the two names, then removing the old content,
+// keeps a whole picture under the name at every moment, as a rename over it would; but ext4
+// answers a rename over an existing file by writing the new data out at once (its safeguard for
+// files replaced in place), which added half again to the time of a video thumbnail. Scratch
+// pictures need no such safeguard: they are made again whenever they are needed.
+bool replaceFile(const std::string& temp, const std::string& file) {
+    struct stat existing {};
+    if (::lstat(file.c_str(), &existing) == 0 && !S_ISDIR(existing.st_mode) &&
+        ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, file.c_str(), RENAME_EXCHANGE) == 0) {
+        ::unlink(temp.c_str());  // the old content, under the temporary name now
+        return true;
+    }
+    // Nothing to swap with yet, or a file system that cannot swap.
+    return ::rename(temp.c_str(), file.c_str()) == 0;
+}
+
+// Scratch pictures are written under a temporary name and put in place whole, so a reader never
+// sees half a file.
 bool writeScratchFile(const std::string& file, const void* data, size_t size) {
     const std::string temp =
         file + ".tmp-" + std::to_string(::getpid()) + "-" +
@@ -40,11 +60,11 @@ bool writeScratchFile(const std::string& file, const void* data, size_t size) {
             return false;
         }
     }
+    if (replaceFile(temp, file))
+        return true;
     std::error_code ec;
-    fs::rename(temp, file, ec);
-    if (ec)
-        fs::remove(temp, ec);
-    return !ec;
+    fs::remove(temp, ec);
+    return false;
 }
 
 }  // namespace

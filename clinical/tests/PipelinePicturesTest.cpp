@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "kadrix/platform/picture.h"
 #include "pipeline/PipelinePictures.h"
@@ -53,6 +54,17 @@ TEST_F(PipelinePictures, VideoThumbnailIsTheFourthFrameAtTheStreamsSize) {
     EXPECT_EQ(media_test::patternNumber(*frame), 3);
     const QImage jpeg(QString::fromStdString(thumbnail), "JPEG");
     EXPECT_EQ(jpeg.size(), QSize(media_test::FrameWidth, media_test::FrameHeight));
+
+    // Made again over the pictures of the first time, nothing but the two pictures is left.
+    std::ofstream(thumbnail, std::ios::trunc) << "an older thumbnail";
+    EXPECT_EQ(clinical::makeVideoThumbnail(exe, video.string()), thumbnail);
+    EXPECT_FALSE(QImage(QString::fromStdString(thumbnail), "JPEG").isNull());
+    std::set<std::string> left;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        left.insert(fs::relative(entry.path(), root).string());
+    EXPECT_EQ(left,
+              (std::set<std::string>{"move.bmp", "TempPictrue", video.filename().string(),
+                                     "TempPictrue/" + thumbnail.substr(thumbnail.rfind('/') + 1)}));
 }
 
 TEST_F(PipelinePictures, VideosWithoutAFourthFrameGiveNoThumbnail) {
