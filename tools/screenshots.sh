@@ -23,4 +23,7 @@ KADRIX_REGISTRY="$scratch/registry.json" XDG_DATA_HOME="$scratch/data" \
 # The sketch map panel alone, until the windows hold it.
 QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} \
   "$root/build/$tree/bin/kadrix-sketch-panel-shot" "$root/docs/screenshots/sketch-panel.png"
+# The progress windows, which show only while an export or a burn runs.
+QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} \
+  "$root/build/$tree/bin/kadrix-progress-windows-shot" "$root/docs/screenshots"
 ls -1 "$root/docs/screenshots"
