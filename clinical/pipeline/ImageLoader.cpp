@@ -96,10 +96,14 @@ void ImagePipeline::waitWhileBusy(const std::string& path) {
 
 std::string ImagePipeline::dicomDisplay(const std::string& path) {
     std::string display;
+    if (failedConversions_.failedBefore(path))
+        return display;  // told already; listed without a picture
     if (dicomDisplayFile)
         display = dicomDisplayFile(path);
     else if (common)
         display = dicomDisplayBitmap(path, *common);
+    if (display.empty())
+        failedConversions_.remember(path);
     // Every refresh converts again; the file is listed once.
     auto& files = session_.TempFileList;
     if (!display.empty() && std::find(files.begin(), files.end(), display) == files.end())
@@ -235,10 +239,13 @@ void ImagePipeline::scanTempRoot() {
     for (fs::path& file : files) {
         const std::string extension = lowerExtension(file.string());
         if (extension == ".tif") {
+            if (failedConversions_.failedBefore(file.string()))
+                continue;
             try {
                 if (convertTifToJpg)
                     file = convertTifToJpg(file.string());
             } catch (const std::exception& failure) {
+                failedConversions_.remember(file.string());
                 prompt(failure.what());
             }
         } else if (extension == ".gls") {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/FailedConversions.h"
 #include "pipeline/ImageLists.h"
 #include "pipeline/RefreshMode.h"
 #include "pipeline/SketchPanelSeam.h"
@@ -117,6 +118,7 @@ class ImagePipeline {
     ExaminationSession& session_;
     ImageListAccess& main_;
     bool autoSaving_ = false;
+    FailedConversions failedConversions_;
 };
 
 }  // namespace kadrix::clinical

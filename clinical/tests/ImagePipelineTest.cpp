@@ -518,11 +518,34 @@ TEST_F(ImagePipelineTest, BadCapturesAreListedOrPromptedNeverLost) {
     const TImageItemInfo& unreadable = main.entry(main.FindEntry((pool / "garbage.dcm").string()));
     EXPECT_TRUE(unreadable.ShowFile.empty());
     EXPECT_EQ(prompts->texts(), std::vector<std::string>{"装载文件失败！"});
-    // A refresh converts again without listing the display bitmap twice.
+    // A refresh lists the display bitmap once, and the refused file is not told again until
+    // it changes: the timer's refreshes would otherwise bring the message up every second.
     pipeline.scanTempRoot();
     EXPECT_EQ(session.TempFileList.size(), 1u);
+    EXPECT_EQ(prompts->texts().size(), 1u);
+    std::ofstream(pool / "garbage.dcm", std::ios::app) << ", written again";
+    pipeline.scanTempRoot();
+    EXPECT_EQ(prompts->texts().size(), 2u);
     for (const char* name : {"garbage.dcm", "empty.jpg", "damaged.jpg", "scan 1.dcm"})
         EXPECT_TRUE(fs::exists(pool / name)) << name;
+}
+
+TEST_F(ImagePipelineTest, ATifThatCannotBeConvertedIsToldAndTriedOnceUntilItChanges) {
+    int tries = 0;
+    pipeline.convertTifToJpg = [&](const std::string& tif) -> std::string {
+        ++tries;
+        throw std::runtime_error("cannot read " + tif);
+    };
+    std::ofstream(pool / "bad.tif") << "not a TIF";
+    pipeline.scanTempRoot();
+    pipeline.scanTempRoot();
+    EXPECT_EQ(tries, 1);
+    EXPECT_EQ(prompts->texts().size(), 1u);
+    std::ofstream(pool / "bad.tif", std::ios::app) << ", written again";
+    pipeline.scanTempRoot();
+    EXPECT_EQ(tries, 2);
+    EXPECT_EQ(prompts->texts().size(), 2u);
+    EXPECT_TRUE(fs::exists(pool / "bad.tif"));
 }
 
 TEST_F(ImagePipelineTest, AMissingFilmPictureFailsAVideoWithItsText) {
