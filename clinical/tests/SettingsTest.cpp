@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 #include "ClinicalFixture.h"
@@ -306,4 +307,19 @@ TEST_F(Settings, AFailingHostServiceIsReportedByEveryHandler) {
         EXPECT_NE(lastAlert().find("the host is away"), std::string::npos)
             << chooser->objectName().toStdString();
     }
+}
+
+TEST_F(Settings, TheSettingActionAsksForTheDialogThroughTheModalHandler) {
+    storeSetting("Images\\RIS", "UseFixWidth", "0");
+    CreateKadrix(0);
+    // Were the dialog run past the handler, this closes it so that the test can tell.
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    frmKadrix->actions->aSetting->setEnabled(true);
+    frmKadrix->actions->aSetting->trigger();
+    const auto asked = prompts->asked();
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back().kind, platform::ModalQuestion::Kind::Window);
 }

@@ -110,8 +110,19 @@ void TfrmKadrix::connectActions() {
     on(actions->N_ShowAllImage, &TfrmKadrix::toggleAllImages);
     connect(actions->aHideImageMangager, &QAction::triggered, this, [this] { hide(); });
     connect(actions->aSetting, &QAction::triggered, this, [this] {
-        if (SettingsWindow)
-            SettingsWindow->exec();
+        if (!SettingsWindow)
+            return;
+        reportingFailures(
+            [this] {
+                platform::ModalQuestion question;
+                question.kind = platform::ModalQuestion::Kind::Window;
+                question.window = SettingsWindow;
+                platform::askModal(question);
+            },
+            [this](const std::string& text) {
+                if (common)
+                    common->alert(text);
+            });
     });
     connect(actions->aImportAll, &QAction::triggered, this, [this] {
         if (seams.exportImages)
