@@ -21,6 +21,12 @@ double effectiveScale(double scale) {
     return scale > 0 ? scale : DefaultScale;
 }
 
+// A cell's width or height from a product or quotient of the settings, held within
+// MaxCellExtent either way.
+int bounded(double extent) {
+    return nearestEven(std::clamp<double>(extent, -MaxCellExtent, MaxCellExtent));
+}
+
 }  // namespace
 
 int nearestEven(double value) {
@@ -40,7 +46,7 @@ int nearestEven(double value) {
 
 CellSize cellSizeFor(const CellSizeInput& in) {
     const double s = effectiveScale(in.showScale);
-    const int w = in.requestedWidth;
+    const int w = std::clamp(in.requestedWidth, -MaxCellExtent, MaxCellExtent);
     CellSize out{in.thumbWidth, in.thumbHeight, in.perLine, false};
     if (in.rowMode) {
         const int b = in.strip.horizontalBarVisible ? ScrollBarExtent : 0;
@@ -49,7 +55,7 @@ CellSize cellSizeFor(const CellSizeInput& in) {
             if (h == in.thumbHeight)
                 return out;
             out.thumbHeight = h;
-            out.thumbWidth = std::max(nearestEven((h - 20) / s), MinimumThumbWidth);
+            out.thumbWidth = std::max(bounded((h - 20) / s), MinimumThumbWidth);
             out.perLine = 1;
             // Cells that no longer fit the width bring a scroll bar: leave room for it.
             if (b == 0 &&
@@ -64,7 +70,7 @@ CellSize cellSizeFor(const CellSizeInput& in) {
                 return out;
             }
             out.thumbHeight = w + 20;
-            out.thumbWidth = nearestEven(w / s);
+            out.thumbWidth = bounded(w / s);
         }
     } else {
         if (!in.useFixWidth) {
@@ -72,13 +78,13 @@ CellSize cellSizeFor(const CellSizeInput& in) {
             if (v == in.thumbWidth)
                 return out;
             out.thumbWidth = std::max(v, MinimumThumbWidth);
-            out.thumbHeight = nearestEven(out.thumbWidth * s);
+            out.thumbHeight = bounded(out.thumbWidth * s);
             out.perLine = 1;
         } else {
             out.thumbWidth = std::max(w, MinimumThumbWidth);
             out.perLine = std::max((in.strip.width - 20) / (out.thumbWidth + 1), 1);
             // From the requested width, not from the clamped one.
-            out.thumbHeight = nearestEven(w * s) + 20;
+            out.thumbHeight = bounded(w * s) + 20;
         }
     }
     out.changed = true;

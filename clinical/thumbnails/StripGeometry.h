@@ -47,6 +47,9 @@ struct CellSize {
 // A scroll bar is counted as 20 pixels.
 inline constexpr int ScrollBarExtent = 20;
 inline constexpr int MinimumThumbWidth = 100;
+// No thumbnail is wider or higher: a scale or width in damaged settings cannot make the cells
+// overflow, nor their pictures take gigabytes.
+inline constexpr int MaxCellExtent = 10000;
 
 CellSize cellSizeFor(const CellSizeInput& in);
 

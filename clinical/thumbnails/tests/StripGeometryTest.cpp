@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "thumbnails/StripGeometry.h"
 
 namespace kadrix::clinical::thumbnails {
@@ -152,6 +154,40 @@ TEST(StripGeometry, CellSizeForEachModeAndWidthRule) {
         in.count = c.count;
         in.thumbWidth = c.currentWidth;
         in.thumbHeight = c.currentHeight;
+        const CellSize out = cellSizeFor(in);
+        EXPECT_EQ(out.thumbWidth, c.expected.thumbWidth) << c.name;
+        EXPECT_EQ(out.thumbHeight, c.expected.thumbHeight) << c.name;
+        EXPECT_EQ(out.perLine, c.expected.perLine) << c.name;
+        EXPECT_EQ(out.changed, c.expected.changed) << c.name;
+    }
+}
+
+// A scale or width from damaged settings gives cells no larger than MaxCellExtent, and no sum
+// on the way overflows.
+TEST(StripGeometry, CellSizeStaysBoundedForAnyScaleAndWidth) {
+    constexpr int M = MaxCellExtent;
+    struct Case {
+        const char* name;
+        bool rowMode, useFixWidth;
+        int requested;
+        double scale;
+        CellSize expected;
+    } cases[] = {
+        {"column, fixed, huge scale", false, true, 150, 1e300, {150, M + 20, 3, true}},
+        {"column, fixed, widest int", false, true, INT_MAX, 0.75, {M, 7520, 1, true}},
+        {"column, fill, huge scale", false, false, 0, 1e300, {458, M, 1, true}},
+        {"row, fixed, widest int", true, true, INT_MAX, 0.75, {M, M + 20, 1, true}},
+        {"row, fixed, tiny scale", true, true, 150, 1e-300, {M, 170, 2, true}},
+        {"row, fill, tiny scale", true, false, 0, 1e-300, {M, 378, 1, true}},
+    };
+    for (const Case& c : cases) {
+        CellSizeInput in;
+        in.rowMode = c.rowMode;
+        in.useFixWidth = c.useFixWidth;
+        in.requestedWidth = c.requested;
+        in.showScale = c.scale;
+        in.strip = {480, 400, 460, false};
+        in.count = 5;
         const CellSize out = cellSizeFor(in);
         EXPECT_EQ(out.thumbWidth, c.expected.thumbWidth) << c.name;
         EXPECT_EQ(out.thumbHeight, c.expected.thumbHeight) << c.name;
