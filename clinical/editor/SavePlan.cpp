@@ -1,6 +1,7 @@
 #include "editor/SavePlan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 
 #include "storage/Statements.h"
@@ -39,8 +40,18 @@ ToolBoxes boxesFromRecord(const ProcessingRecord& r) {
     b.sliders = {r.Brightness, r.Contrast, r.Saturation, r.Hue};
     b.arrows = r.LineFlag == 1;
     b.measure = r.MeasureFlag == 1;
-    b.cropRect = QRect(r.ClipLeft, r.ClipTop, r.ClipWidth, r.ClipHeight);
+    b.cropRect = storedCropRect(r);
     return b;
+}
+
+QRect storedCropRect(const ProcessingRecord& r) {
+    const auto edge = [](int64_t at) {
+        constexpr int64_t Reach = int64_t{1} << 29;
+        return static_cast<int>(std::clamp<int64_t>(at, -Reach, Reach));
+    };
+    return QRect(QPoint(edge(r.ClipLeft), edge(r.ClipTop)),
+                 QPoint(edge(int64_t{r.ClipLeft} + r.ClipWidth - 1),
+                        edge(int64_t{r.ClipTop} + r.ClipHeight - 1)));
 }
 
 std::vector<std::string> saveStatements(int32_t imageId, const ProcessingRecord& record,

@@ -35,6 +35,11 @@ ProcessingRecord recordToSave(const ToolBoxes& boxes);
 // The boxes as a stored record brings them up; the new-image box always starts unticked.
 ToolBoxes boxesFromRecord(const ProcessingRecord& record);
 
+// The crop rectangle a stored record holds. Its numbers may be anything: the far edges are
+// summed without overflow, and edges beyond 2^29 pixels each way, where no picture reaches, are
+// held there.
+QRect storedCropRect(const ProcessingRecord& record);
+
 // The statements of a save, in order: every record of the image dropped and the processing
 // record written, then the arrows when the arrow box is ticked and the measurement rows
 // (standards, lines and notes alike) when measurement is; nothing for an image without id.

@@ -584,7 +584,7 @@ ProcessingRecord TfrmZoomImage::readRecord() {
 }
 
 void TfrmZoomImage::placeStoredFrame(const ProcessingRecord& record) {
-    const QRect stored(record.ClipLeft, record.ClipTop, record.ClipWidth, record.ClipHeight);
+    const QRect stored = editor::storedCropRect(record);
     const QSize picture(base_.bitmap.width(), base_.bitmap.height());
     const editor::PlacedFrame placed = editor::placeStoredFrame(
         stored, picture, ckbStrtch_->isChecked(), pnlSelRectangle_->size());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 
 #include "editor/SavePlan.h"
@@ -41,6 +42,29 @@ TEST(SavePlan, BoxesComeBackFromTheStoredRecord) {
     EXPECT_EQ(recordToSave(boxes), stored);  // saved again unchanged
     EXPECT_FALSE(saveEnabledAtShowing({}));
     EXPECT_TRUE(saveEnabledAtShowing(stored));
+}
+
+// A damaged record's crop may hold any numbers: it still lies where its numbers say.
+TEST(SavePlan, StoredCropsOfAnySizeKeepTheirPlace) {
+    const QRect picture(0, 0, 800, 600);
+    struct Case {
+        int32_t left, top, width, height;
+        QRect onPicture;
+    } const cases[] = {
+        {10, 20, 300, 200, {10, 20, 300, 200}},
+        {INT_MAX, INT_MAX, INT_MAX, INT_MAX, {}},  // beyond every picture
+        {-2000000000, -2000000000, 2100000000, 2100000000, picture},
+        {INT_MIN, 0, INT_MIN, 10, {}},
+    };
+    for (const Case& c : cases) {
+        ProcessingRecord r;
+        r.ClipFlag = 1;
+        r.ClipLeft = c.left;
+        r.ClipTop = c.top;
+        r.ClipWidth = c.width;
+        r.ClipHeight = c.height;
+        EXPECT_EQ(boxesFromRecord(r).cropRect.intersected(picture), c.onPicture) << c.left;
+    }
 }
 
 TEST(SavePlan, StatementsReplaceTheRecordsAndWriteOnlyTickedKinds) {
