@@ -1,6 +1,6 @@
 // The print selection between the main list and the all-images list, when the main list shows
 // only the images chosen for printing. Written over any list with the thumbnail lists'
-// operations (Count, GetEntry, AddEntry, UpdateEntry, RemoveEntry, MaxPrintNo, ClearPresent,
+// operations (Count, GetEntry, AddEntry, UpdateEntry, RemoveEntry, NextPrintNo, ClearPresent,
 // RemoveNotPresent, Relayout, CountUnsaved), so the rules run on the strip alone in tests and
 // on the list frames in the windows.
 #pragma once
@@ -83,7 +83,7 @@ void browserPrintToggle(
     (void)browser.UpdateEntry(index, entry);
 
     if (entry.Saved == 1 && entry.IsPrint && entry.IsPrint != entry.StoredPrint) {
-        const int32_t order = browser.MaxPrintNo() + 1;
+        const int32_t order = browser.NextPrintNo();
         // The browser's entry keeps the order it was registered with, so that the next image
         // printed from here comes after it.
         if (setPrintState(entry.ImageID, true, order))

@@ -1,6 +1,7 @@
 #include "thumbnails/ThumbnailStrip.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace kadrix::clinical::thumbnails {
 
@@ -272,6 +273,11 @@ int ThumbnailStrip::MaxPrintNo() const {
     return highest;
 }
 
+int ThumbnailStrip::NextPrintNo() const {
+    const int highest = MaxPrintNo();
+    return highest < std::numeric_limits<int32_t>::max() ? highest + 1 : highest;
+}
+
 void ThumbnailStrip::relayout(BoxCounters* counters) {
     raise(StripEvent::Kind::ScrollToEnd, -1);
     for (int i = 0; i < Count(); ++i) drawCell(i, counters);
@@ -450,7 +456,7 @@ void ThumbnailStrip::clickPrintBox(int index) {
     // The print order is taken before the box's handling runs, so that a stored image is
     // registered with the number it ends up with.
     if (ticked)
-        slots_[s].item.PrintNo = MaxPrintNo() + 1;
+        slots_[s].item.PrintNo = NextPrintNo();
     setPrintBox(s, ticked);
 }
 
@@ -466,7 +472,7 @@ void ThumbnailStrip::releaseOverPrintBox(int index) {
         return;
     const int s = entries_[index];
     if (slots_[s].cell.printTicked)
-        slots_[s].item.PrintNo = MaxPrintNo() + 1;
+        slots_[s].item.PrintNo = NextPrintNo();
 }
 
 void ThumbnailStrip::zoomLoop(int index,

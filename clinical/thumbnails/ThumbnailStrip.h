@@ -144,6 +144,9 @@ class ThumbnailStrip {
     int DiscardUnsaved(RecycleBin& bin);
     int CountUnsaved() const;
     int MaxPrintNo() const;
+    // The print order of an image ticked now: after the highest, or the highest itself when that
+    // is already the largest number an order holds (a damaged stored mark).
+    int NextPrintNo() const;
     void Relayout();
     void RelayoutCounting(BoxCounters& counters);
 

@@ -86,6 +86,7 @@ class TfrmImageList : public QWidget {
     int DiscardUnsaved();
     int CountUnsaved() const { return strip_.CountUnsaved(); }
     int MaxPrintNo() const { return strip_.MaxPrintNo(); }
+    int NextPrintNo() const { return strip_.NextPrintNo(); }
     void Relayout();
     void RelayoutCounting(int& printCount, int& saveCount);
     void SetThumbWidth(int width);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <tuple>
 #include <vector>
 
@@ -86,6 +87,12 @@ TEST_F(PrintSelection, TwoImagesPrintedInARowGetTwoOrders) {
     ASSERT_EQ(main.Count(), 4);
     EXPECT_EQ(main.entry(2).PrintNo, 3);
     EXPECT_EQ(main.entry(3).PrintNo, 4);
+}
+
+TEST_F(PrintSelection, AnOrderAtTheIntLimitIsTheLastOneGiven) {
+    all.AddEntry(stored("/a/9.jpg", 19, true, INT_MAX));
+    browserPrintToggle(all, main, all.FindEntry("/a/3.jpg"), fromBrowser());
+    EXPECT_EQ(registered, (std::vector<std::tuple<int32_t, bool, int32_t>>{{13, true, INT_MAX}}));
 }
 
 TEST_F(PrintSelection, UnsavedImageIsMarkedForSavingFirstAndNeverMoves) {

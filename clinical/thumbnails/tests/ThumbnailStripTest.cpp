@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 
 #include "thumbnails/ThumbnailStrip.h"
@@ -259,6 +260,14 @@ TEST_F(ThumbnailStripTest, TickingPrintTicksSave) {
     // The next image ticked for printing comes after it.
     strip.clickPrintBox(0);
     EXPECT_EQ(strip.entry(0).PrintNo, 2);
+}
+
+// A stored order at the int limit (read from a damaged mark) is the order of the next one too.
+TEST_F(ThumbnailStripTest, TheNextPrintOrderStopsAtTheIntLimit) {
+    strip.AddEntry(image("last.jpg", INT_MAX));
+    fill(1);
+    strip.clickPrintBox(strip.FindEntry("/pool/0.jpg"));
+    EXPECT_EQ(strip.entry(strip.FindEntry("/pool/0.jpg")).PrintNo, INT_MAX);
 }
 
 TEST_F(ThumbnailStripTest, UntickingSaveUnticksPrint) {
