@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "kadrix/platform/file_services.h"
 #include "kadrix/platform/modal_seam.h"
 #include "pipeline/ImagePipeline.h"
 #include "services/HostServices.h"
@@ -75,8 +76,11 @@ int32_t ImageTransfer::RegisterOutsideFile(const std::string& original) {
     std::string file = original;
     std::error_code ec;
     if (isTifName(file)) {
-        // The TIF stays; its JPEG is what the archive gets.
-        const std::string jpeg = tifConversionTarget(file);
+        // The TIF stays; its JPEG is what the archive gets. A picture of that name beside it is
+        // the operator's own and stays too: the JPEG takes the next free name.
+        const fs::path target = tifConversionTarget(file);
+        const std::string jpeg =
+            platform::collisionFreeName(target.parent_path(), target.filename()).string();
         try {
             if (!writeJpegOf)
                 throw std::runtime_error("no converter");

@@ -276,6 +276,17 @@ TEST_F(ImageTransferTest, ImportRegistersTifAsItsJpegGlsAsBmpAndCollectsTheIds) 
     EXPECT_TRUE(prompts->texts().size() == 1);
 }
 
+TEST_F(ImageTransferTest, ATifsJpegNeverReplacesAPictureOfThatName) {
+    writePicture(in / "scan.tif", "TIFF");
+    file(in, "scan.jpg", "the operator's own picture");
+    prompts->push(ModalAnswer{1, true, {}, 0, {(in / "scan.tif").string()}});
+    transfer.ImportImages();
+    ASSERT_EQ(door->requests.size(), 1u) << ::testing::PrintToString(prompts->texts());
+    EXPECT_EQ(slot(door->requests[0], image_slot::File), (in / "scan (2).jpg").string());
+    std::ifstream kept(in / "scan.jpg");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "the operator's own picture");
+}
+
 TEST_F(ImageTransferTest, ImportFailuresAreToldPerFileAndTheRestGoesOn) {
     // No patient: told, no dialog.
     session.ApplyNo = 0;
