@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -312,8 +313,12 @@ void TfrmCaptureSetting::paintMarks() {
 
 void TfrmCaptureSetting::thumbnailPressed(size_t index, QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
+        // After the press is delivered: a capture finishing while the zoom window is open
+        // makes the thumbnails anew, and the pressed picture must not go while its event runs.
         if (services_.zoom)
-            services_.zoom(thumbs_[index].file);
+            QTimer::singleShot(0, this, [this, file = thumbs_[index].file] {
+                guarded([&] { services_.zoom(file); });
+            });
         return;
     }
     if (event->button() != Qt::LeftButton)

@@ -74,6 +74,7 @@ TEST_F(CaptureWindowTest, ATickedFolderIsTheTargetAndItsPicturesAreMarkedByClick
     pressThumbnail(window, 4, Qt::LeftButton, Qt::ControlModifier);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(window.thumbnailMarked(i), i >= 1) << i;
     pressThumbnail(window, 0, Qt::RightButton);
+    QCoreApplication::processEvents();
     EXPECT_EQ(zoomed, std::vector<std::string>{root + "/Li~1002/1.jpg"});
 
     // A capture into the folder while the window is open.
@@ -85,6 +86,24 @@ TEST_F(CaptureWindowTest, ATickedFolderIsTheTargetAndItsPicturesAreMarkedByClick
     EXPECT_EQ(window.chosenFolder(), "Li~1002");
     EXPECT_EQ(store.values["CapturePathSetting\\RIS|DeleteDir"], "1");
     EXPECT_FALSE(store.values["CapturePathSetting\\RIS|ScreanWidth"].empty());
+}
+
+TEST_F(CaptureWindowTest, ACaptureFinishingWhileAPictureIsZoomedReloadsSafely) {
+    // The zoom window runs its own loop, in which the capture's message arrives and the
+    // thumbnails, the pressed one included, are made anew.
+    TfrmCaptureSetting* open = nullptr;
+    services.zoom = [&](const std::string& f) {
+        zoomed.push_back(f);
+        picture("Li~1002/6.jpg");
+        kx_send_message(open->handle(), message::ReloadCaptureFolder, 0, 0);
+    };
+    TfrmCaptureSetting window(root, "Li~1002", services);
+    open = &window;
+    window.show();
+    pressThumbnail(window, 0, Qt::RightButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(zoomed.size(), 1u);
+    EXPECT_EQ(window.thumbnailCount(), 6);
 }
 
 TEST_F(CaptureWindowTest, CancellingKeepsTheFolderItWasGiven) {
