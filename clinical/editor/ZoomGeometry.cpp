@@ -2,13 +2,20 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
 #include "editor/Rounding.h"
 
 namespace kadrix::clinical::editor {
 
 QSize zoomWindowSize(QSize picture, int titleExtra) {
     int w = picture.width();
-    int h = picture.height() + titleExtra;
+    // A height from a file's header may be anything: the title bar is added without overflow
+    // (such a picture is refused when it loads).
+    int h = static_cast<int>(
+        std::min<int64_t>(int64_t{picture.height()} + titleExtra, std::numeric_limits<int>::max()));
     if (w >= 1024) {
         h = roundHalfEven(768.0 / w * h);
         w = 768;

@@ -18,12 +18,15 @@ TEST(ZoomGeometry, PictureAreaFollowsTheWidthAndHeightRules) {
         {{4000, 3000}, 0, {768, 576}},  // 12 MP
         {{1000, 700}, 0, {823, 576}},   // too high for the tool panel: 576 high
         {{800, 651}, 0, {708, 576}},    // 768 - 117 = 651 is already too high
-        {{800, 650}, 0, {800, 650}},    {{2000, 2000}, 0, {576, 576}},  // both rules
+        {{800, 650}, 0, {800, 650}},
+        {{2000, 2000}, 0, {576, 576}},   // both rules
         {{1024, 1001}, 55, {559, 576}},  // 792 high at 768 wide, then 576 / 792 * 768 = 558.5
         {{300, 1153}, 0, {150, 576}},    // 576 / 1153 * 300 = 149.87
         {{100, 1152}, 0, {50, 576}},     // exactly 50
         {{15, 1152}, 0, {8, 576}},       // 7.5 rounds to even 8
         {{25, 1152}, 0, {12, 576}},      // 12.5 rounds to even 12
+        // A header's height near the int limit, with the title bar: too high, 576 high.
+        {{640, 2147483647}, 55, {0, 576}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(zoomWindowSize(c.picture, c.titleExtra), c.area)
