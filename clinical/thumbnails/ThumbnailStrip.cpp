@@ -478,13 +478,17 @@ void ThumbnailStrip::releaseOverPrintBox(int index) {
 void ThumbnailStrip::zoomLoop(int index,
                               const std::function<ZoomAnswer(int index, bool print)>& show) {
     while (index >= 0 && index < Count()) {
+        const int s = entries_[index];
+        const std::string file = entry(index).FileName;
         const bool print = cell(index).printTicked;
         const ZoomAnswer answer = show(index, print);
-        // The zoom window may have changed the list while it was open.
-        if (index >= Count())
+        // The list may have changed while the window was open (a capture arrived at the top, an
+        // entry went): the answer belongs to the entry shown, wherever it is now.
+        const auto at = std::find(entries_.begin(), entries_.end(), s);
+        if (at == entries_.end() || slots_[s].item.FileName != file)
             break;
+        index = static_cast<int>(at - entries_.begin());
         if (answer.print != print) {
-            const int s = entries_[index];
             setPrintBox(s, answer.print);
             raise(StripEvent::Kind::PrintMarkChanged, s);
         }

@@ -466,6 +466,24 @@ TEST_F(ThumbnailStripTest, ZoomLoopWalksAndCarriesThePrintMark) {
         return ThumbnailStrip::ZoomAnswer{index == 0 ? 5 : 0, print};
     });
     EXPECT_EQ(shown, (std::vector<int>{2, 1, 0}));
+
+    // A capture arriving at the top while an entry is shown: its print answer and the next step
+    // follow the entry shown, not the position it had.
+    const std::string viewed = strip.entry(2).FileName;
+    shown.clear();
+    strip.zoomLoop(2, [&](int index, bool) {
+        shown.push_back(index);
+        if (shown.size() == 1) {
+            TImageItemInfo capture;
+            capture.FileName = "/captures/new.jpg";
+            EXPECT_TRUE(strip.InsertEntryAt(capture, 0).ok());
+            return ThumbnailStrip::ZoomAnswer{0, true};
+        }
+        return ThumbnailStrip::ZoomAnswer{-1, false};
+    });
+    EXPECT_EQ(shown, (std::vector<int>{2, 2}));
+    EXPECT_EQ(strip.entry(3).FileName, viewed);
+    EXPECT_TRUE(strip.entry(3).IsPrint);
 }
 
 }  // namespace
