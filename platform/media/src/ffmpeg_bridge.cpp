@@ -28,6 +28,33 @@ constexpr int MaxFailuresInRow = 64;
 constexpr int64_t ForwardDecodeLimit = 2'000'000;
 constexpr int MaxFramesToKeyFrame = 600;
 constexpr AVRational Micro{1, 1'000'000};
+// Times are held within about two years either way of the first frame: far beyond any recording,
+// and small enough that sums of a few of them, and their nanoseconds at any playback rate, never
+// overflow. A damaged file's timestamps can name any 64-bit value; they are pulled in to this.
+constexpr int64_t MaxTime = int64_t{1} << 46;
+
+int64_t saturatingAdd(int64_t a, int64_t b) {
+    int64_t sum = 0;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b < 0 ? INT64_MIN : INT64_MAX;
+    return sum;
+}
+
+int64_t saturatingSub(int64_t a, int64_t b) {
+    int64_t difference = 0;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b > 0 ? INT64_MIN : INT64_MAX;
+    return difference;
+}
+
+// A stream time in microseconds, within +-MaxTime; av_rescale_q answers INT64_MIN when the
+// result does not fit.
+int64_t micros(int64_t value, AVRational timeBase) {
+    const int64_t rescaled = av_rescale_q(value, timeBase, Micro);
+    if (rescaled == INT64_MIN)
+        return value < 0 ? -MaxTime : MaxTime;
+    return std::clamp(rescaled, -MaxTime, MaxTime);
+}
 
 std::string errorText(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -125,17 +152,17 @@ struct VideoSource::Impl {
     int scalerColourSpace = -1;
 
     int64_t toMicros(int64_t streamTime) const {
-        return av_rescale_q(streamTime - origin, timeBase, Micro);
+        return micros(saturatingSub(streamTime, origin), timeBase);
     }
-    int64_t toStream(int64_t micros) const {
-        return origin + av_rescale_q(micros, Micro, timeBase);
+    int64_t toStream(int64_t time) const {
+        return saturatingAdd(origin, av_rescale_q(time, Micro, timeBase));
     }
 
     int64_t packetStart(const AVPacket& p) const {
         return p.pts != AV_NOPTS_VALUE && origin != AV_NOPTS_VALUE ? toMicros(p.pts) : INT64_MIN;
     }
     int64_t packetLength(const AVPacket& p) const {
-        return p.duration > 0 ? av_rescale_q(p.duration, timeBase, Micro) : nominal;
+        return p.duration > 0 ? micros(p.duration, timeBase) : nominal;
     }
 
     // Hands one packet to the decoder; false when the decoder refused it.
@@ -234,14 +261,14 @@ struct VideoSource::Impl {
         if (raw == AV_NOPTS_VALUE || (lastRawTime != AV_NOPTS_VALUE && raw <= lastRawTime)) {
             raw = lastRawTime == AV_NOPTS_VALUE
                       ? (origin == AV_NOPTS_VALUE ? 0 : origin)
-                      : lastRawTime + std::max<int64_t>(1, av_rescale_q(nominal, Micro, timeBase));
+                      : saturatingAdd(lastRawTime,
+                                      std::max<int64_t>(1, av_rescale_q(nominal, Micro, timeBase)));
         }
         if (origin == AV_NOPTS_VALUE)
             origin = raw;
         lastRawTime = raw;
         lookaheadTime.start = toMicros(raw);
-        lookaheadTime.duration =
-            f->pkt_duration > 0 ? av_rescale_q(f->pkt_duration, timeBase, Micro) : nominal;
+        lookaheadTime.duration = f->pkt_duration > 0 ? micros(f->pkt_duration, timeBase) : nominal;
         if (lookaheadTime.duration <= 0)
             lookaheadTime.duration = nominal;
         lookaheadDamaged = f->decode_error_flags != 0 || (f->flags & AV_FRAME_FLAG_CORRUPT);
@@ -423,17 +450,18 @@ std::unique_ptr<VideoSource> VideoSource::open(const fs::path& file, bool strict
     // it has (which leaves out the last frame's time on screen), and the frame count of its
     // header, which stays the promise when the data is cut short.
     if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
-        impl->containerDuration = av_rescale_q(stream->duration, stream->time_base, Micro);
+        impl->containerDuration = micros(stream->duration, stream->time_base);
     } else if (format->duration != AV_NOPTS_VALUE && format->duration > 0) {
-        impl->containerDuration = av_rescale_q(format->duration, AV_TIME_BASE_Q, Micro);
+        impl->containerDuration = micros(format->duration, AV_TIME_BASE_Q);
     }
     if (format->duration_estimation_method == AVFMT_DURATION_FROM_PTS &&
         impl->containerDuration > 0)
         impl->containerDuration += impl->nominal;
     if (stream->nb_frames > 0)
         impl->containerDuration =
-            std::max(impl->containerDuration, stream->nb_frames * impl->nominal);
-    impl->containerDuration = std::max<int64_t>(impl->containerDuration, 0);
+            std::max(impl->containerDuration,
+                     std::min<int64_t>(stream->nb_frames, MaxTime / impl->nominal) * impl->nominal);
+    impl->containerDuration = std::clamp<int64_t>(impl->containerDuration, 0, MaxTime);
     status = {};
     return std::unique_ptr<VideoSource>(new VideoSource(std::move(impl)));
 }

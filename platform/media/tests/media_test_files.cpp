@@ -85,6 +85,13 @@ void makeBadFiles() {
     for (int i = 0; i < 300000; ++i) noise.push_back(static_cast<uint8_t>(random()));
     writeBytes(root / "noise.avi", noise);
     files["noise-body"] = root / "noise.avi";
+
+    // From frame 2 on, timestamps near the end of what 64 bits hold in microseconds.
+    make("timestamp-leap", root / "leap.mkv",
+         runProgram({"ffmpeg", "-nostdin", "-y", "-loglevel", "error", "-i",
+                     MediaFiles::video("MjpegAvi").string(), "-c:v", "copy", "-bsf:v",
+                     "setts=ts=if(gte(N\\,2)\\,9223372036854770+N\\,N*40)", "-f", "matroska",
+                     (root / "leap.mkv").string()}));
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ class MediaFiles : public ::testing::Environment {
     static fs::path video(const std::string& encodingName);
     // Broken files: "missing", "empty", "garbage", "audio-only", "unknown-codec",
     // "truncated-header" (no frame whole), "truncated-frame3" (cut inside frame 3),
-    // "scrambled-frame3" (noise inside frame 3's data), "noise-body" (a header, then noise).
+    // "scrambled-frame3" (noise inside frame 3's data), "noise-body" (a header, then noise),
+    // "timestamp-leap" (frames 2 on stamped near the end of the 64-bit range).
     static fs::path bad(const std::string& name);
 };
 

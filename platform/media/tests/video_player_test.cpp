@@ -257,6 +257,19 @@ TEST_F(VideoPlayerTest, PlaysOnOverADamagedFrame) {
     EXPECT_EQ(player.playbackError(), "");
 }
 
+// Timestamps a damaged file stamps near the end of the 64-bit range are times like others: the
+// player shows what it decoded, and its figures stay in order.
+TEST_F(VideoPlayerTest, TimestampsNearTheEndOfTheRangeKeepTheFiguresInOrder) {
+    ASSERT_TRUE(player.open(MediaFiles::bad("timestamp-leap")));
+    ASSERT_TRUE(player.play());
+    const std::vector<int> shown = playFor(200ms);
+    EXPECT_EQ(shown, (std::vector<int>{0, 1}));
+    EXPECT_GT(player.duration(), 2 * FrameLength);
+    EXPECT_LE(player.position(), player.duration());
+    if (const auto next = player.nextFrameIn())
+        EXPECT_GT(next->count(), 0);
+}
+
 TEST_F(VideoPlayerTest, RefusesRatesOutsideItsRange) {
     openVideo();
     for (const double rate : {0.0, -1.0, 1.0 / 32, 32.0, std::nan("")})
