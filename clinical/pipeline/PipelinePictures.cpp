@@ -14,6 +14,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "kadrix/platform/file_services.h"
 #include "kadrix/platform/picture.h"
 #include "kadrix/platform/video_frame.h"
 #include "storage/WorkingFolders.h"
@@ -89,18 +90,24 @@ std::string makeVideoThumbnail(const std::string& exe, const std::string& video)
 }
 
 std::string convertTifToJpg(const std::string& tif) {
-    const std::string jpeg = fs::path(tif).replace_extension(".jpg").string();
+    // Captures are numbered per extension: a picture of the JPEG's name may be another capture
+    // still waiting to be saved, and stays; the JPEG then takes the next free name.
+    const fs::path beside = fs::path(tif).replace_extension(".jpg");
+    const std::string jpeg =
+        platform::collisionFreeName(beside.parent_path(), beside.filename()).string();
     std::error_code ec;
-    if (!fs::exists(jpeg, ec)) {
-        const platform::Status converted =
-            platform::convertPictureToJpeg(tif, jpeg, TifJpegQuality);
-        if (!converted)
-            throw std::runtime_error(converted.message());
-    }
+    const platform::Status converted = platform::convertPictureToJpeg(tif, jpeg, TifJpegQuality);
+    if (!converted)
+        throw std::runtime_error(converted.message());
     for (int attempt = 0; attempt < TifDeleteAttempts && fs::exists(tif, ec); ++attempt) {
         if (fs::remove(tif, ec))
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    // A TIF that stays is converted again at every scan: only its first JPEG is kept.
+    if (jpeg != beside.string() && fs::exists(tif, ec)) {
+        fs::remove(jpeg, ec);
+        return beside.string();
     }
     return jpeg;
 }

@@ -12,9 +12,9 @@ namespace kadrix::clinical {
 // left as it was, so the film picture stays whole.
 std::string makeVideoThumbnail(const std::string& exe, const std::string& video);
 
-// The JPEG beside a TIF (its name with ".jpg"), written when missing; then the TIF goes. The
-// JPEG's name; a TIF that cannot be read raises std::runtime_error and stays, and a TIF that
-// cannot be deleted is left beside its JPEG.
+// The JPEG beside a TIF (its name with ".jpg", or the next free name when a file of that name
+// is there already); then the TIF goes. The JPEG's name; a TIF that cannot be read raises
+// std::runtime_error and stays, and a TIF that cannot be deleted is left beside its JPEG.
 std::string convertTifToJpg(const std::string& tif);
 
 }  // namespace kadrix::clinical

@@ -104,4 +104,22 @@ TEST_F(PipelinePictures, TifBecomesAJpegBesideItAndABadTifStays) {
     EXPECT_FALSE(fs::exists(root / "bad.jpg"));
 }
 
+// Captures are numbered per extension, so a second TIF capture takes the name of the first one,
+// whose JPEG is still waiting: the new picture gets a JPEG of its own, and neither is lost.
+TEST_F(PipelinePictures, ATifWhoseJpegNameIsTakenGetsTheNextFreeName) {
+    QImage first(40, 30, QImage::Format_RGB888), second(20, 10, QImage::Format_RGB888);
+    first.fill(Qt::darkCyan);
+    second.fill(Qt::darkRed);
+    const fs::path tif = root / "1.tif";
+    ASSERT_TRUE(first.save(QString::fromStdString(tif.string()), "TIFF"));
+    EXPECT_EQ(clinical::convertTifToJpg(tif.string()), (root / "1.jpg").string());
+    ASSERT_TRUE(second.save(QString::fromStdString(tif.string()), "TIFF"));
+    const std::string jpeg = clinical::convertTifToJpg(tif.string());
+    EXPECT_NE(jpeg, (root / "1.jpg").string());
+    EXPECT_EQ(fs::path(jpeg).parent_path(), root);
+    EXPECT_EQ(QImage(QString::fromStdString(jpeg)).size(), QSize(20, 10));
+    EXPECT_EQ(QImage(QString::fromStdString((root / "1.jpg").string())).size(), QSize(40, 30));
+    EXPECT_FALSE(fs::exists(tif));
+}
+
 }  // namespace
