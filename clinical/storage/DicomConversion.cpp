@@ -12,12 +12,22 @@ namespace fs = std::filesystem;
 namespace {
 enum class Outcome { Converted, NoLibrary, Failed };
 
+// A bitmap older than its DICOM file was made of an earlier file of that name (captures are
+// numbered, and a discarded one leaves its name to the next): it would show another picture.
+bool madeOf(const std::string& bitmap, const std::string& dicom) {
+    std::error_code ec;
+    const auto made = fs::last_write_time(bitmap, ec);
+    if (ec)
+        return false;
+    const auto written = fs::last_write_time(dicom, ec);
+    return ec || made >= written;
+}
+
 Outcome runConversion(const std::string& dicom, const std::string& bitmap, bool onlyWhenMissing) {
     const auto library = BmpToDcmLibrary::load();
     if (!library)
         return Outcome::NoLibrary;
-    std::error_code ec;
-    if (onlyWhenMissing && fs::exists(bitmap, ec))
+    if (onlyWhenMissing && madeOf(bitmap, dicom))
         return Outcome::Converted;
     return library->dcmToBmp(dicom, bitmap) ? Outcome::Converted : Outcome::Failed;
 }

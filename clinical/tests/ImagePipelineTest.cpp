@@ -530,6 +530,25 @@ TEST_F(ImagePipelineTest, BadCapturesAreListedOrPromptedNeverLost) {
         EXPECT_TRUE(fs::exists(pool / name)) << name;
 }
 
+// Captures are numbered, so a DICOM discarded unsaved leaves its name, and its display bitmap,
+// to the next one: that one is shown with its own picture.
+TEST_F(ImagePipelineTest, ADicomShowsItsOwnPictureNotOneLeftByAnEarlierFileOfItsName) {
+    openDemo();
+    session.Settings.showDcm = true;
+    mainStrip.setShowDcm(true);
+    ASSERT_FALSE(kadrix::testing::writeDemoDicom(pool / "1.dcm").empty());
+    pipeline.scanTempRoot();
+    const fs::path display = pool / "DisplayTempImage" / "1.bmp";
+    ASSERT_EQ(platform::Bitmap::load(display)->width(), 16);
+
+    fs::remove(pool / "1.dcm");
+    fs::last_write_time(display, fs::last_write_time(display) - std::chrono::hours(1));
+    ASSERT_FALSE(kadrix::testing::writeDemoDicom(pool / "1.dcm", 24).empty());
+    pipeline.scanTempRoot();
+    EXPECT_EQ(platform::Bitmap::load(display)->width(), 24);
+    EXPECT_EQ(main.entry(main.FindEntry((pool / "1.dcm").string())).ShowFile, display.string());
+}
+
 TEST_F(ImagePipelineTest, ATifThatCannotBeConvertedIsToldAndTriedOnceUntilItChanges) {
     int tries = 0;
     pipeline.convertTifToJpg = [&](const std::string& tif) -> std::string {

@@ -9,12 +9,12 @@
 
 namespace kadrix::testing {
 
-// A small uncompressed DICOM picture made with DCMTK's img2dcm from a bitmap.
-inline std::filesystem::path writeDemoDicom(const std::filesystem::path& file) {
+// A small uncompressed DICOM picture, `width` x 8, made with DCMTK's img2dcm from a bitmap.
+inline std::filesystem::path writeDemoDicom(const std::filesystem::path& file, int width = 16) {
     std::filesystem::create_directories(file.parent_path());
-    KxBitmap* bitmap = kx_bitmap_create(16, 8);
+    KxBitmap* bitmap = kx_bitmap_create(width, 8);
     for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 16 * 3; ++x)
+        for (int x = 0; x < width * 3; ++x)
             kx_bitmap_row(bitmap, y)[x] = static_cast<unsigned char>(x * 5 + y * 20);
     const std::string bmp = file.string() + ".bmp";
     kx_bitmap_save_bmp(bitmap, bmp.c_str());
