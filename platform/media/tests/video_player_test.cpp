@@ -266,8 +266,9 @@ TEST_F(VideoPlayerTest, TimestampsNearTheEndOfTheRangeKeepTheFiguresInOrder) {
     EXPECT_EQ(shown, (std::vector<int>{0, 1}));
     EXPECT_GT(player.duration(), 2 * FrameLength);
     EXPECT_LE(player.position(), player.duration());
-    if (const auto next = player.nextFrameIn())
+    if (const auto next = player.nextFrameIn()) {
         EXPECT_GT(next->count(), 0);
+    }
 }
 
 TEST_F(VideoPlayerTest, RefusesRatesOutsideItsRange) {
