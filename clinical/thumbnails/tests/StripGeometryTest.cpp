@@ -7,6 +7,13 @@
 namespace kadrix::clinical::thumbnails {
 namespace {
 
+void expectCellSize(const CellSize& out, const CellSize& expected, const char* name) {
+    EXPECT_EQ(out.thumbWidth, expected.thumbWidth) << name;
+    EXPECT_EQ(out.thumbHeight, expected.thumbHeight) << name;
+    EXPECT_EQ(out.perLine, expected.perLine) << name;
+    EXPECT_EQ(out.changed, expected.changed) << name;
+}
+
 TEST(StripGeometry, NearestTakesHalvesToEven) {
     struct Case {
         double value;
@@ -154,11 +161,7 @@ TEST(StripGeometry, CellSizeForEachModeAndWidthRule) {
         in.count = c.count;
         in.thumbWidth = c.currentWidth;
         in.thumbHeight = c.currentHeight;
-        const CellSize out = cellSizeFor(in);
-        EXPECT_EQ(out.thumbWidth, c.expected.thumbWidth) << c.name;
-        EXPECT_EQ(out.thumbHeight, c.expected.thumbHeight) << c.name;
-        EXPECT_EQ(out.perLine, c.expected.perLine) << c.name;
-        EXPECT_EQ(out.changed, c.expected.changed) << c.name;
+        expectCellSize(cellSizeFor(in), c.expected, c.name);
     }
 }
 
@@ -188,11 +191,7 @@ TEST(StripGeometry, CellSizeStaysBoundedForAnyScaleAndWidth) {
         in.showScale = c.scale;
         in.strip = {480, 400, 460, false};
         in.count = 5;
-        const CellSize out = cellSizeFor(in);
-        EXPECT_EQ(out.thumbWidth, c.expected.thumbWidth) << c.name;
-        EXPECT_EQ(out.thumbHeight, c.expected.thumbHeight) << c.name;
-        EXPECT_EQ(out.perLine, c.expected.perLine) << c.name;
-        EXPECT_EQ(out.changed, c.expected.changed) << c.name;
+        expectCellSize(cellSizeFor(in), c.expected, c.name);
     }
 }
 
