@@ -7,13 +7,6 @@
 namespace kadrix::clinical::thumbnails {
 namespace {
 
-void expectCellSize(const CellSize& out, const CellSize& expected, const char* name) {
-    EXPECT_EQ(out.thumbWidth, expected.thumbWidth) << name;
-    EXPECT_EQ(out.thumbHeight, expected.thumbHeight) << name;
-    EXPECT_EQ(out.perLine, expected.perLine) << name;
-    EXPECT_EQ(out.changed, expected.changed) << name;
-}
-
 TEST(StripGeometry, NearestTakesHalvesToEven) {
     struct Case {
         double value;
@@ -23,6 +16,8 @@ TEST(StripGeometry, NearestTakesHalvesToEven) {
 }
 
 TEST(StripGeometry, CellSizeForEachModeAndWidthRule) {
+    constexpr int M = MaxCellExtent;
+    const StripExtent W{480, 400, 460, false};
     struct Case {
         const char* name;
         bool rowMode, useFixWidth;
@@ -150,6 +145,16 @@ TEST(StripGeometry, CellSizeForEachModeAndWidthRule) {
          125,
          198,
          {125, 198, 2, false}},
+        // A scale or width from damaged settings gives cells no larger than MaxCellExtent, and
+        // no sum on the way overflows.
+        // clang-format off
+        {"column, fixed, scale 1e300", false, true, 150, 1e300, W, 5, 125, 110, {150, M + 20, 3, true}},
+        {"column, fixed, INT_MAX", false, true, INT_MAX, 0.75, W, 5, 125, 110, {M, 7520, 1, true}},
+        {"column, fill, scale 1e300", false, false, 0, 1e300, W, 5, 125, 110, {458, M, 1, true}},
+        {"row, fixed, INT_MAX", true, true, INT_MAX, 0.75, W, 5, 125, 110, {M, M + 20, 1, true}},
+        {"row, fixed, scale 1e-300", true, true, 150, 1e-300, W, 5, 125, 110, {M, 170, 2, true}},
+        {"row, fill, scale 1e-300", true, false, 0, 1e-300, W, 5, 125, 110, {M, 378, 1, true}},
+        // clang-format on
     };
     for (const Case& c : cases) {
         CellSizeInput in;
@@ -161,37 +166,11 @@ TEST(StripGeometry, CellSizeForEachModeAndWidthRule) {
         in.count = c.count;
         in.thumbWidth = c.currentWidth;
         in.thumbHeight = c.currentHeight;
-        expectCellSize(cellSizeFor(in), c.expected, c.name);
-    }
-}
-
-// A scale or width from damaged settings gives cells no larger than MaxCellExtent, and no sum
-// on the way overflows.
-TEST(StripGeometry, CellSizeStaysBoundedForAnyScaleAndWidth) {
-    constexpr int M = MaxCellExtent;
-    struct Case {
-        const char* name;
-        bool rowMode, useFixWidth;
-        int requested;
-        double scale;
-        CellSize expected;
-    } cases[] = {
-        {"column, fixed, huge scale", false, true, 150, 1e300, {150, M + 20, 3, true}},
-        {"column, fixed, widest int", false, true, INT_MAX, 0.75, {M, 7520, 1, true}},
-        {"column, fill, huge scale", false, false, 0, 1e300, {458, M, 1, true}},
-        {"row, fixed, widest int", true, true, INT_MAX, 0.75, {M, M + 20, 1, true}},
-        {"row, fixed, tiny scale", true, true, 150, 1e-300, {M, 170, 2, true}},
-        {"row, fill, tiny scale", true, false, 0, 1e-300, {M, 378, 1, true}},
-    };
-    for (const Case& c : cases) {
-        CellSizeInput in;
-        in.rowMode = c.rowMode;
-        in.useFixWidth = c.useFixWidth;
-        in.requestedWidth = c.requested;
-        in.showScale = c.scale;
-        in.strip = {480, 400, 460, false};
-        in.count = 5;
-        expectCellSize(cellSizeFor(in), c.expected, c.name);
+        const CellSize out = cellSizeFor(in);
+        EXPECT_EQ(out.thumbWidth, c.expected.thumbWidth) << c.name;
+        EXPECT_EQ(out.thumbHeight, c.expected.thumbHeight) << c.name;
+        EXPECT_EQ(out.perLine, c.expected.perLine) << c.name;
+        EXPECT_EQ(out.changed, c.expected.changed) << c.name;
     }
 }
 
