@@ -140,7 +140,7 @@ bool hasVersionTable(sqlite3* db) {
 
 }  // namespace
 
-Result<int> version(sqlite3* db) {
+Result<int64_t> version(sqlite3* db) {
     if (!hasVersionTable(db))
         return 0;
     auto st = sqlite::Statement::prepare(db, "SELECT Version FROM Kx_SchemaVersion");
@@ -149,7 +149,7 @@ Result<int> version(sqlite3* db) {
     auto row = st.value().step();
     if (!row)
         return row.status();
-    return *row ? static_cast<int>(st.value().integer(0)) : 0;
+    return *row ? st.value().integer(0) : 0;
 }
 
 Status ensure(sqlite3* db) {
@@ -167,9 +167,13 @@ Status ensure(sqlite3* db) {
     if (*current > CurrentVersion)
         return Status::failure("the database has schema version " + std::to_string(*current) +
                                ", newer than this program's " + std::to_string(CurrentVersion));
+    // A damaged file: there is no migration to start from.
+    if (*current < 0)
+        return Status::failure("the database has schema version " + std::to_string(*current) +
+                               ", which no program writes");
     if (*current == CurrentVersion)
         return scope.value().commit();
-    for (int v = *current + 1; v <= CurrentVersion; ++v) {
+    for (int v = static_cast<int>(*current) + 1; v <= CurrentVersion; ++v) {
         if (Status s = sqlite::execute(db, Migrations[v - 1]); !s)
             return Status::failure("cannot bring the schema to version " + std::to_string(v) +
                                    ": " + s.message());

@@ -2,6 +2,8 @@
 // server does, so 'isShape' finds 'IsShape'. Dates are stored as days since 1899-12-30.
 #pragma once
 
+#include <cstdint>
+
 #include "kadrix/platform/status.h"
 
 struct sqlite3;
@@ -16,6 +18,6 @@ constexpr int CurrentVersion = 1;
 platform::Status ensure(sqlite3* db);
 
 // The version recorded in the database, 0 when it has none.
-platform::Result<int> version(sqlite3* db);
+platform::Result<int64_t> version(sqlite3* db);
 
 }  // namespace kadrix::workstation::schema

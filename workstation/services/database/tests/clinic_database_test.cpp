@@ -25,14 +25,23 @@ TEST_F(ClinicDatabaseFile, IsCreatedWithItsSchemaAndKeepsWhatWasStored) {
     EXPECT_EQ(rows("Select Version From Kx_SchemaVersion"), std::vector<std::string>{"1"});
 }
 
-TEST_F(ClinicDatabaseFile, RefusesASchemaNewerThanItKnows) {
-    hostExec("Update Kx_SchemaVersion Set Version = 7");
-    db.reset();
-    auto opened = openClinicDatabase(file());
-    ASSERT_FALSE(opened.ok());
-    EXPECT_NE(opened.message().find("schema version 7, newer than this program's 1"),
-              std::string::npos)
-        << opened.message();
+TEST_F(ClinicDatabaseFile, RefusesASchemaVersionItCannotMigrateFrom) {
+    struct Case {
+        const char* version;
+        const char* refusal;
+    } cases[] = {
+        {"7", "schema version 7, newer than this program's 1"},
+        {"4294967297", "schema version 4294967297, newer than this program's 1"},
+        {"-1", "schema version -1, which no program writes"},
+    };
+    for (const Case& c : cases) {
+        hostExec(std::string("Update Kx_SchemaVersion Set Version = ") + c.version);
+        db.reset();
+        auto opened = openClinicDatabase(file());
+        ASSERT_FALSE(opened.ok()) << c.version;
+        EXPECT_NE(opened.message().find(c.refusal), std::string::npos) << opened.message();
+        hostExec("Update Kx_SchemaVersion Set Version = 1");
+    }
 }
 
 TEST(ClinicDatabaseOpen, RefusesAFileThatIsNoDatabaseAndLeavesItAlone) {
