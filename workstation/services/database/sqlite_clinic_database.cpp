@@ -206,9 +206,13 @@ Result<int32_t> SqliteClinicDatabase::nextSerial(std::string_view counter, int32
     if (!row)
         return row.status();
     const int64_t first = *row ? read.value().integer(0) : 1;
-    const int64_t next = first + count;
-    if (next - 1 > std::numeric_limits<int32_t>::max())
+    // Compared before adding: a damaged file may hold any 64-bit value.
+    if (first > int64_t{std::numeric_limits<int32_t>::max()} - count + 1)
         return Status::failure("serial counter " + std::string(counter) + " is exhausted");
+    if (first < std::numeric_limits<int32_t>::min())
+        return Status::failure("serial counter " + std::string(counter) + " holds " +
+                               std::to_string(first) + ", no serial number");
+    const int64_t next = first + count;
     auto write = prepare(db_,
                          "INSERT INTO Kx_SerialCounter (Name, NextValue) VALUES (?1, ?2) "
                          "ON CONFLICT (Name) DO UPDATE SET NextValue = excluded.NextValue");

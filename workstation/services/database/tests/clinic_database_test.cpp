@@ -149,6 +149,15 @@ TEST_F(SerialNumbers, FollowEachOtherPerCounter) {
     hostExec("Update Kx_SerialCounter Set NextValue = 2147483647 Where Name = 'ApplyNo'");
     EXPECT_EQ(db->nextSerial("ApplyNo", 1).value(), 2147483647);
     EXPECT_FALSE(db->nextSerial("ApplyNo", 1).ok());
+    // A damaged file's counter: refused, and left as it was.
+    for (const char* value : {"9223372036854775807", "-9223372036854775808"}) {
+        hostExec(std::string("Update Kx_SerialCounter Set NextValue = ") + value +
+                 " Where Name = 'ApplyNo'");
+        EXPECT_FALSE(db->nextSerial("ApplyNo", 1).ok()) << value;
+        EXPECT_EQ(rows(std::string("Select NextValue = ") + value +
+                       " From Kx_SerialCounter Where Name = 'ApplyNo'"),
+                  std::vector<std::string>{"1"});
+    }
 }
 
 TEST_F(SerialNumbers, AreDrawnInsideTheCallersTransaction) {
