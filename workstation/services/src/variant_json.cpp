@@ -4,6 +4,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cstdint>
+#include <limits>
+
 namespace kadrix::workstation {
 using platform::Variant;
 using platform::VariantArray;
@@ -69,19 +72,25 @@ bool decode(const QJsonValue& json, Variant& out) {
     else if (kind == "a") {
         const QJsonArray bounds = a.at(1).toArray();
         const QJsonArray items = a.at(2).toArray();
-        VariantArray array;
         if (bounds.size() != 1 && bounds.size() != 2)
             return false;
-        if (bounds.size() == 1) {
-            array = VariantArray::oneDimension(bounds.at(0).toArray().at(0).toInt(),
-                                               bounds.at(0).toArray().at(1).toInt());
-        } else if (bounds.size() == 2) {
-            array = VariantArray::twoDimensions(
-                {bounds.at(0).toArray().at(0).toInt(), bounds.at(0).toArray().at(1).toInt()},
-                {bounds.at(1).toArray().at(0).toInt(), bounds.at(1).toArray().at(1).toInt()});
+        // Bounds of a damaged index are checked before anything is allocated: the items must
+        // fill them, and every index must be a 32-bit number.
+        VariantArray::Bound dims[2];
+        int64_t cells = 1;
+        for (qsizetype d = 0; d < bounds.size(); ++d) {
+            const QJsonArray pair = bounds.at(d).toArray();
+            dims[d] = {pair.at(0).toInt(), pair.at(1).toInt()};
+            if (dims[d].count < 0 ||
+                int64_t{dims[d].low} + dims[d].count - 1 > std::numeric_limits<int32_t>::max())
+                return false;
+            cells *= dims[d].count;
         }
-        if (static_cast<size_t>(items.size()) != array.size())
+        if (cells != items.size())
             return false;
+        VariantArray array = bounds.size() == 1
+                                 ? VariantArray::oneDimension(dims[0].low, dims[0].count)
+                                 : VariantArray::twoDimensions(dims[0], dims[1]);
         std::vector<Variant> values(array.size());
         for (qsizetype i = 0; i < items.size(); ++i)
             if (!decode(items.at(i), values[static_cast<size_t>(i)]))

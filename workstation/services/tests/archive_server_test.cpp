@@ -191,6 +191,23 @@ TEST_F(Archive, AStoreCutShortLeavesNoVisibleImage) {
     EXPECT_EQ(query(4, 66, Variant(description(0, "", ""))).array().size(), 2u);
 }
 
+TEST_F(Archive, ADamagedDescriptionInTheIndexIsRefused) {
+    auto index = ArchiveIndex::open(settings_.databaseFile);
+    ASSERT_TRUE(index.ok());
+    const char* const damaged[] = {
+        R"([["a",[[0,2147483647],[0,2147483647]],[]]])",  // bounds no items fill
+        R"([["a",[[2147483647,2]],[["e"],["e"]]]])",      // indices past 32 bits
+    };
+    for (const char* json : damaged) {
+        auto id = (*index)->reserve(68, "ES", "jpg");
+        ASSERT_TRUE(id.ok());
+        std::ofstream(settings_.archiveFolder / (std::to_string(*id) + ".jpg")) << "x";
+        ASSERT_TRUE((*index)->complete(*id, std::to_string(*id) + ".jpg", json).ok());
+        EXPECT_FALSE(archive_->find(*id).ok()) << json;
+    }
+    EXPECT_FALSE(archive_->query(68, "", false).ok());
+}
+
 TEST_F(Archive, ProviderLibraryServesThroughTheRegistry) {
     const fs::path serverFolder = root_ / "ferrolink";
     ASSERT_TRUE(writeArchiveSettingsFile(serverFolder, "20080101", settings_).ok());
