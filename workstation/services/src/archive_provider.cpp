@@ -10,18 +10,23 @@ using namespace kadrix;
 
 extern "C" __attribute__((visibility("default"))) int KxCreateObject(const char* classId,
                                                                      platform::ObjectRef* out) {
-    if (!classId || !out || platform::canonicalClassId(classId) != workstation::ArchiveClassId)
-        return 1;
-    const std::filesystem::path folder =
-        std::filesystem::path(
-            platform::moduleFileName(reinterpret_cast<const void*>(&KxCreateObject)))
-            .parent_path();
-    auto settings = workstation::readArchiveSettingsFile(folder);
-    if (!settings)
-        return 2;
-    auto archive = workstation::openPictureArchive(*settings);
-    if (!archive)
+    // No exception leaves the entry: the loader calls it as a C function.
+    try {
+        if (!classId || !out || platform::canonicalClassId(classId) != workstation::ArchiveClassId)
+            return 1;
+        const std::filesystem::path folder =
+            std::filesystem::path(
+                platform::moduleFileName(reinterpret_cast<const void*>(&KxCreateObject)))
+                .parent_path();
+        auto settings = workstation::readArchiveSettingsFile(folder);
+        if (!settings)
+            return 2;
+        auto archive = workstation::openPictureArchive(*settings);
+        if (!archive)
+            return 3;
+        *out = workstation::makeArchiveServer(*archive);
+        return 0;
+    } catch (...) {
         return 3;
-    *out = workstation::makeArchiveServer(*archive);
-    return 0;
+    }
 }

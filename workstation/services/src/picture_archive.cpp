@@ -141,7 +141,8 @@ Result<std::shared_ptr<PictureArchive>> openPictureArchive(const ArchiveSettings
     std::error_code ec;
     fs::create_directories(settings.archiveFolder, ec);
     fs::create_directories(settings.cacheFolder, ec);
-    if (!fs::is_directory(settings.archiveFolder) || !fs::is_directory(settings.cacheFolder))
+    if (!fs::is_directory(settings.archiveFolder, ec) ||
+        !fs::is_directory(settings.cacheFolder, ec))
         return Status::failure("cannot create the archive folders in " +
                                settings.archiveFolder.parent_path().string());
     auto index = ArchiveIndex::open(settings.databaseFile);

@@ -228,3 +228,23 @@ TEST_F(Archive, ProviderLibraryServesThroughTheRegistry) {
     EXPECT_EQ(archive_->query(12, "", false)->size(), 1u) << "one archive behind both servers";
     ::unsetenv("KADRIX_REGISTRY");
 }
+
+TEST_F(Archive, AnArchiveFolderThatCannotBeReachedFailsAsAValue) {
+    fs::create_directory_symlink(root_ / "loop", root_ / "loop");  // resolves to itself
+    const ArchiveSettings looping{root_ / "clinic.db", root_ / "loop" / "archive", root_ / "cache"};
+    EXPECT_FALSE(openPictureArchive(looping).ok());
+
+    // The provider library's entry reports it, as the loader calls it: as a C function.
+    const fs::path serverFolder = root_ / "ferrolink";
+    ASSERT_TRUE(writeArchiveSettingsFile(serverFolder, "20080101", looping).ok());
+    fs::create_symlink(platform::hostProgramFolder() + "Ferrolink.dll",
+                       serverFolder / "Ferrolink.dll");
+    ::setenv("KADRIX_REGISTRY", (root_ / "registry.json").c_str(), 1);
+    const std::string key =
+        std::string("HKEY_CLASSES_ROOT\\CLSID\\") + ArchiveClassId + "\\InprocServer32";
+    ASSERT_TRUE(platform::RegistryStore::instance()
+                    .setValue(key, "", (serverFolder / "Ferrolink.dll").string())
+                    .ok());
+    EXPECT_FALSE(platform::createObject(ArchiveClassId).ok());
+    ::unsetenv("KADRIX_REGISTRY");
+}
