@@ -74,7 +74,10 @@ class FolderArchive : public PictureArchive {
             index_->drop(*id);
             return failed(StorageFailed, done.message());
         }
-        fs::remove(file, ec);  // taken over; a file that cannot go is left, the image is stored
+        // Taken over; a file that cannot go is left, the image is stored. A file of the
+        // archive's own folder (an operator may pick one to import) is another image's: it stays.
+        if (!fs::equivalent(fs::absolute(file, ec).parent_path(), settings_.archiveFolder, ec))
+            fs::remove(file, ec);
         at(slot::ImageID) = Variant(*id);
         return {};
     }

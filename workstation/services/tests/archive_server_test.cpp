@@ -122,6 +122,22 @@ TEST_F(Archive, StoreQueryDeleteRoundTrip) {
     EXPECT_EQ(status.toInt(), archive_status::NoSuchImage);
 }
 
+TEST_F(Archive, AStoredFileImportedAgainStaysWithItsImage) {
+    Variant first(description(79, "ES", capture("1.jpg", "first")));
+    ASSERT_EQ(store(first), archive_status::Ok);
+    const fs::path stored = settings_.archiveFolder /
+                            (std::to_string(first.array().at(slot::ImageID).toInt()) + ".jpg");
+    Variant again(description(79, "ES", stored));
+    ASSERT_EQ(store(again), archive_status::Ok);
+    EXPECT_EQ(readAll(stored), "first");
+    fs::remove_all(settings_.cacheFolder);  // the copies are made anew from the archive
+    fs::create_directory(settings_.cacheFolder);
+    const Variant result = query(4, 79, Variant(description(0, "", "")));
+    ASSERT_EQ(result.array().size(), 3u);
+    EXPECT_EQ(readAll(result.array().at(1).array().at(slot::File).toText()), "first");
+    EXPECT_EQ(readAll(result.array().at(2).array().at(slot::File).toText()), "first");
+}
+
 TEST_F(Archive, QueryTemplateFiltersByModalityAndLeavesOutDicom) {
     for (auto [name, modality] :
          {std::pair{"a.jpg", "CT"}, {"b.dcm", "CT"}, {"c.jpg", "MR"}, {"d.DCM", "MR"}}) {
