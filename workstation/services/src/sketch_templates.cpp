@@ -55,7 +55,9 @@ QImage bodyOutline(const std::string& code) {
 void writeSketchTemplates(const fs::path& folder, const std::vector<Instrument>& instruments) {
     std::error_code ec;
     for (const Instrument& instrument : instruments) {
-        if (instrument.instCode.empty())
+        // The code comes from the clinic's database: it names a file in the folder, never a
+        // path that leaves it.
+        if (instrument.instCode.empty() || instrument.instCode.find('/') != std::string::npos)
             continue;
         const fs::path file = folder / (instrument.instCode + ".bmp");
         if (fs::exists(file, ec))

@@ -10,6 +10,7 @@
 #include "kadrix/platform/file_services.h"
 #include "kadrix/platform/modal_seam.h"
 #include "kadrix/workstation/demo_content.h"
+#include "kadrix/workstation/sketch_templates.h"
 #include "kadrix/workstation/workstation_site.h"
 
 using namespace kadrix;
@@ -179,4 +180,17 @@ TEST_F(HostObjects, TheArchiveSettingsFileNamesTheFaultDate) {
     EXPECT_NE(xml.find("<settings Section=\"Common\">"), std::string::npos);
     EXPECT_NE(xml.find("<item name=\"FaultDate\">20080101</item>"), std::string::npos);
     EXPECT_TRUE(object(ArchiveClassId) != nullptr);
+}
+
+TEST(SketchTemplates, AreWrittenOnlyInsideTheirFolder) {
+    char pattern[] = "/tmp/kadrix-sketch-XXXXXX";
+    const fs::path root = ::mkdtemp(pattern);
+    fs::create_directory(root / "program");
+    writeSketchTemplates(
+        root / "program",
+        {{1, "WJ01", "胃镜室"}, {2, "../escaped", ""}, {3, (root / "absolute").string(), ""}});
+    EXPECT_TRUE(fs::exists(root / "program" / "WJ01.bmp"));
+    EXPECT_FALSE(fs::exists(root / "escaped.bmp"));
+    EXPECT_FALSE(fs::exists(root / "absolute.bmp"));
+    fs::remove_all(root);
 }
