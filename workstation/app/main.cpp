@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
         }
         fs::remove_all(options.site, ec);
     }
-    const bool firstStart = !fs::exists(options.site / "workstation.ini");
+    const bool firstStart = !fs::exists(options.site / "workstation.ini", ec);
     workstation::SiteOptions siteOptions;
     siteOptions.demoContent = firstStart;
     auto site = workstation::WorkstationSite::open(options.site, siteOptions);

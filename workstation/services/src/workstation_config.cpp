@@ -30,12 +30,13 @@ std::string withSeparator(std::string folder) {
 }  // namespace
 
 Result<WorkstationConfig> loadWorkstationConfig(const fs::path& file) {
-    if (!fs::exists(file))
+    std::error_code ec;
+    if (!fs::exists(file, ec))
         return Status::failure("no workstation configuration at " + file.string());
     QSettings ini(QString::fromStdString(file.string()), QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
         return Status::failure("cannot read " + file.string());
-    const fs::path base = fs::absolute(file).parent_path();
+    const fs::path base = fs::absolute(file, ec).parent_path();
     WorkstationConfig c;
     c.sysCode = ini.value("Host/SysCode", "RIS").toString().toStdString();
     c.userId = ini.value("Host/UserID", "1001").toString().toStdString();

@@ -40,12 +40,16 @@ Result<std::unique_ptr<WorkstationSite>> WorkstationSite::open(const fs::path& f
                                                                const SiteOptions& options) {
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (!fs::is_directory(folder))
+    if (!fs::is_directory(folder, ec))
         return Status::failure("cannot create the workstation folder " + folder.string());
     std::unique_ptr<WorkstationSite> site(new WorkstationSite);
-    site->folder_ = fs::absolute(folder);
+    site->folder_ = fs::absolute(folder, ec);
     const fs::path configFile = site->folder_ / "workstation.ini";
-    if (!fs::exists(configFile)) {
+    // A configuration that cannot be looked at is never replaced by a fresh one.
+    const bool configured = fs::exists(configFile, ec);
+    if (ec)
+        return Status::failure("cannot read " + configFile.string() + ": " + ec.message());
+    if (!configured) {
         WorkstationConfig fresh;
         fresh.curDir = (site->folder_ / "host").string() + "/";
         fresh.databaseFile = site->folder_ / "clinic.db";

@@ -194,3 +194,12 @@ TEST(SketchTemplates, AreWrittenOnlyInsideTheirFolder) {
     EXPECT_FALSE(fs::exists(root / "absolute.bmp"));
     fs::remove_all(root);
 }
+
+TEST(WorkstationSiteOpen, AFolderThatCannotBeReachedFailsAsAValue) {
+    char pattern[] = "/tmp/kadrix-site-XXXXXX";
+    const fs::path root = ::mkdtemp(pattern);
+    fs::create_directory_symlink(root / "loop", root / "loop");  // resolves to itself
+    EXPECT_FALSE(WorkstationSite::open(root / "loop" / "site", {}).ok());
+    EXPECT_FALSE(loadWorkstationConfig(root / "loop" / "workstation.ini").ok());
+    fs::remove_all(root);
+}
