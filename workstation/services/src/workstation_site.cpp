@@ -44,6 +44,8 @@ Result<std::unique_ptr<WorkstationSite>> WorkstationSite::open(const fs::path& f
         return Status::failure("cannot create the workstation folder " + folder.string());
     std::unique_ptr<WorkstationSite> site(new WorkstationSite);
     site->folder_ = fs::absolute(folder, ec);
+    if (ec)
+        return Status::failure("cannot find the workstation folder " + folder.string());
     const fs::path configFile = site->folder_ / "workstation.ini";
     // A configuration that cannot be looked at is never replaced by a fresh one.
     const bool configured = fs::exists(configFile, ec);
