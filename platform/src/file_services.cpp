@@ -78,6 +78,18 @@ int renameNoReplace(const fs::path& from, const fs::path& to) {
     return errno;
 }
 
+bool syncFileSystemOf(const fs::path& folder) {
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
 // Moves a file or folder to a name that must be free, copying across file systems through a
 // temporary name in the target folder; the source goes only once the copy is whole and in place.
 // `taken` reports a target that another holder took meanwhile.
@@ -105,6 +117,14 @@ Status moveAcross(const fs::path& from, const fs::path& to, bool* taken = nullpt
     if (ec || error != 0) {
         fs::remove_all(temp, ec);
         return Status::failure("cannot move " + from.string() + " to " + to.string());
+    }
+    // The copy must be on disk before the source goes: after a power cut the one would
+    // otherwise be gone and the other empty.
+    if (!syncFileSystemOf(to.parent_path())) {
+        const int syncError = errno;
+        fs::remove_all(to, ec);
+        return Status::failure("cannot move " + from.string() + " to " + to.string() + ": " +
+                               std::strerror(syncError));
     }
     fs::remove_all(from, ec);
     if (ec)

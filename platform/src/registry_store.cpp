@@ -151,6 +151,19 @@ struct FileStamp {
     }
 };
 
+// What is written must come back as it was: bytes that are not UTF-8 would be stored as
+// replacement characters (and two such names as one).
+Status checkText(const std::vector<std::string>& parts,
+                 std::initializer_list<std::string_view> more) {
+    bool text = true;
+    for (const std::string& p : parts) text = text && utf8ToUtf16(p).ok();
+    for (std::string_view m : more) text = text && utf8ToUtf16(m).ok();
+    if (!text)
+        return Status::failure(
+            "a registry key, name or value that is not UTF-8 text is not stored");
+    return {};
+}
+
 FileStamp stampOf(const fs::path& file) {
     struct stat st {};
     FileStamp s;
@@ -366,6 +379,8 @@ Status RegistryStore::createKey(std::string_view key) {
     auto parts = splitPath(key);
     if (!parts)
         return parts.status();
+    if (Status text = checkText(*parts, {}); !text)
+        return text;
     return impl_->write([&] {
         impl_->make(*parts);
         return Status();
@@ -377,6 +392,8 @@ Status RegistryStore::setValue(std::string_view key, std::string_view name,
     auto parts = splitPath(key);
     if (!parts)
         return parts.status();
+    if (Status text = checkText(*parts, {name, value}); !text)
+        return text;
     return impl_->write([&] {
         impl_->make(*parts).values[folded(name)] = {std::string(name), std::string(value)};
         return Status();

@@ -1,5 +1,9 @@
 #include "window_table.h"
 
+#include <QtGlobal>
+
+#include <exception>
+
 namespace kadrix::platform {
 
 WindowTable& WindowTable::instance() {
@@ -62,8 +66,18 @@ KxLResult dispatchMessage(const std::shared_ptr<MessageWindow::Slot>& slot,
         return 0;
     std::shared_ptr<const MessageWindow::Handler> handler = slot->handler;
     if (handler && *handler) {
-        if (std::optional<KxLResult> handled = (*handler)(message))
-            return *handled;
+        // Messages arrive through Qt's event handling and the C entries, which nothing thrown
+        // may cross: a failing handler ends its message with 0 and no normal course.
+        try {
+            if (std::optional<KxLResult> handled = (*handler)(message))
+                return *handled;
+        } catch (const std::exception& e) {
+            qWarning("message %u: the window's handler failed: %s", message.id, e.what());
+            return 0;
+        } catch (...) {
+            qWarning("message %u: the window's handler failed", message.id);
+            return 0;
+        }
     }
     if (!slot->alive)
         return 0;

@@ -35,7 +35,8 @@ class WindowTable {
     KxHwnd next_ = 0x10000;
 };
 
-// Runs a message through the slot's handler, then its normal course when unhandled.
+// Runs a message through the slot's handler, then its normal course when unhandled. Nothing
+// the handler throws leaves it: the message then ends with 0.
 KxLResult dispatchMessage(const std::shared_ptr<MessageWindow::Slot>& slot, const Message& message);
 KxLResult defaultMessageHandling(QWidget* widget, const Message& message);
 // The object posted messages are delivered to; null without an event loop, or when asked

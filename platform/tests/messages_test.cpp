@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,22 @@ TEST(Messages, PostsArriveLaterInTheirOrder) {
     EXPECT_EQ(r.seen, std::vector<uint32_t>{3024});  // the send does not wait for the queue
     drainPostedEvents();
     EXPECT_EQ(r.seen, (std::vector<uint32_t>{3024, 5025, 3025}));
+}
+
+TEST(Messages, AHandlerThatThrowsEndsItsMessageWithZeroSentOrPosted) {
+    std::vector<uint32_t> seen;
+    MessageWindow window(nullptr, [&](const Message& m) -> std::optional<KxLResult> {
+        seen.push_back(m.id);
+        if (m.wParam == 1)
+            throw std::runtime_error("handler failed");
+        return 7;
+    });
+    EXPECT_EQ(sendMessage(window.handle(), 1100, 1), 0);
+    EXPECT_TRUE(postMessage(window.handle(), 1101, 1));
+    EXPECT_TRUE(postMessage(window.handle(), 1102, 0));
+    drainPostedEvents();
+    EXPECT_EQ(seen, (std::vector<uint32_t>{1100, 1101, 1102}));
+    EXPECT_EQ(sendMessage(window.handle(), 1103, 0), 7);
 }
 
 TEST(Messages, PostToAWindowDestroyedMeanwhileIsDropped) {

@@ -53,6 +53,21 @@ TEST_F(Registry, KeysAndValuesIgnoreCaseAndKeepIt) {
     EXPECT_FALSE(store.deleteKey("HKEY_CLASSES_ROOT").ok());
 }
 
+TEST_F(Registry, BytesThatAreNotTextAreRefusedNotStoredChanged) {
+    RegistryStore store(file_);
+    const std::string key = "HKEY_LOCAL_MACHINE\\Software\\Kadrix\\DiscBurn";
+    ASSERT_TRUE(store.setValue(key, "ImageFolder", "/srv/影像").ok());
+    // "影像" in CP936, not UTF-8.
+    const std::string cp936 = "/srv/\xD3\xB0\xCF\xF1";
+    EXPECT_FALSE(store.setValue(key, "ImageFolder", cp936).ok());
+    EXPECT_FALSE(store.setValue(key, "\xCF\xF1", "x").ok());
+    EXPECT_FALSE(store.createKey(key + "\\\xCF\xF1").ok());
+    RegistryStore reader(file_);
+    EXPECT_EQ(reader.value(key, "ImageFolder"), "/srv/影像");
+    EXPECT_EQ(reader.valueNames(key), std::vector<std::string>{"ImageFolder"});
+    EXPECT_TRUE(reader.subKeys(key).empty());
+}
+
 TEST_F(Registry, ValuesPersistAcrossProcesses) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);

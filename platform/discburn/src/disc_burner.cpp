@@ -126,9 +126,12 @@ std::optional<DiscState> DiscBurner::discState(int32_t index) {
         listDrives();
     if (index < 0 || static_cast<size_t>(index) >= drives_.size())
         return std::nullopt;
+    return stateOf(drives_[static_cast<size_t>(index)]);
+}
+
+std::optional<DiscState> DiscBurner::stateOf(const Drive& drive) {
     if (!programOnPath(XorrisoProgram))
         return std::nullopt;
-    const Drive& drive = drives_[static_cast<size_t>(index)];
     if (drive.image) {
         // A fresh file every time: always a blank disc, as large as the folder's free room.
         const fs::path folder = imageFolder();
@@ -187,7 +190,7 @@ int32_t DiscBurner::prepare(const KxBurnParameters& parameters) {
     const std::optional<DiscState> disc = discState(parameters.deviceIndex);
     if (!disc || !disc->usable())
         return KX_PREPARE_NOT_WRITABLE;
-    job_ = Job{source, static_cast<size_t>(parameters.deviceIndex), parameters.value};
+    job_ = Job{source, drives_[static_cast<size_t>(parameters.deviceIndex)], parameters.value};
     return KX_PREPARE_OK;
 }
 
@@ -205,8 +208,8 @@ uint8_t DiscBurner::burn(const ProgressFunction& progress) {
         return KX_BURN_NOTHING_TO_BURN;
     if (!programOnPath(XorrisoProgram))
         return KX_BURN_NO_PROGRAM;
-    const uint8_t result = drives_[job.drive].image ? burnImage(job, *content, progress)
-                                                    : burnDrive(job, *content, progress);
+    const uint8_t result =
+        job.drive.image ? burnImage(job, *content, progress) : burnDrive(job, *content, progress);
     if (result == KX_BURN_OK)
         progress(100, PhaseDone);
     return result;
@@ -292,9 +295,9 @@ uint8_t DiscBurner::burnImage(const Job& job, const SourceContent& content,
 
 uint8_t DiscBurner::burnDrive(const Job& job, const SourceContent& content,
                               const ProgressFunction& progress) {
-    const Drive& drive = drives_[job.drive];
+    const Drive& drive = job.drive;
     // The medium may have changed since Prepare looked at it.
-    const std::optional<DiscState> disc = discState(static_cast<int32_t>(job.drive));
+    const std::optional<DiscState> disc = stateOf(drive);
     if (!disc || !disc->usable())
         return KX_BURN_WRITE_FAILED;
     if (disc->freeBytes < content.estimatedImageBytes())

@@ -63,9 +63,11 @@ class DiscBurner {
   private:
     struct Job {
         std::filesystem::path source;
-        size_t drive = 0;
+        // The drive itself: a listing between Prepare and Burn may renumber the drives.
+        Drive drive;
         uint32_t speed = 0;
     };
+    std::optional<DiscState> stateOf(const Drive& drive);
     uint8_t burnImage(const Job& job, const SourceContent& content,
                       const ProgressFunction& progress);
     uint8_t burnDrive(const Job& job, const SourceContent& content,

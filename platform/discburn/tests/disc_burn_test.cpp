@@ -212,6 +212,29 @@ TEST_F(DiscBurnTest, PrepareRefusesBadBlocksAndSources) {
     EXPECT_EQ(entries().burn(), KX_BURN_NOT_PREPARED) << "one Prepare, one Burn";
 }
 
+TEST_F(DiscBurnTest, BurnGoesToThePreparedDriveWhenTheDrivesWereListedAnewInBetween) {
+    testing::writeFile(source_ / "a.jpg", "x");
+    const fs::path plugged = scratch_.path() / "plugged";
+    testing::writeFakeXorriso(fakes_, R"(
+case "$*" in
+  *-devices*) [ -f ')" + plugged.string() +
+                                          R"(' ] && \
+                echo "0  -dev '/dev/sr1' rwrw-- :  'HL-DT-ST' 'DVDRAM GH24NSD1'"; exit 0 ;;
+  */dev/sr1*) echo "Media current: is not present"; exit 1 ;;
+esac
+exec )" + testing::realXorriso() +
+                                          R"( "$@"
+)");
+    EnvironmentOverride path("PATH", fakes_.string() + ":" + std::getenv("PATH"));
+    ASSERT_EQ(imageDrive(), 0);
+    ASSERT_EQ(entries().prepare(parameters(source_.string(), 0)), KX_PREPARE_OK);
+    // A drive plugged in and listed: index 0 is now the optical drive.
+    testing::writeFile(plugged, "");
+    ASSERT_EQ(listDrives().count, 2);
+    EXPECT_EQ(entries().burn(), KX_BURN_OK);
+    EXPECT_EQ(testing::fileNames(discs_).size(), 1u);
+}
+
 TEST_F(DiscBurnTest, AFolderWithoutFilesBurnsNothing) {
     fs::create_directories(source_ / "empty subfolder");
     EXPECT_EQ(burnTo(source_), KX_BURN_NOTHING_TO_BURN);

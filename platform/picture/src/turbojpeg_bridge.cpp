@@ -67,6 +67,12 @@ Result<Bitmap> decompressBgr(const uint8_t* data, size_t size, int minWidth, int
                             &subsampling, &colourspace) != 0) {
         return Status::failure(std::string("not a readable JPEG: ") + tjGetErrorStr2(handle.get()));
     }
+    // A reduced decode still holds the whole picture's coefficients when the file is
+    // progressive: a header beyond the limits would cost gigabytes however small the result.
+    if (int64_t{width} * height > Bitmap::MaxPixels) {
+        return Status::failure("picture size " + std::to_string(width) + " x " +
+                               std::to_string(height) + " is out of range");
+    }
     // The strongest of the decoder's own reductions that keeps the size asked for.
     for (const int denominator : {8, 4, 2}) {
         const int w = (width + denominator - 1) / denominator;

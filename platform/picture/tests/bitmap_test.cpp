@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -311,6 +313,26 @@ TEST(Bitmap, LoadReducedLetsTheJpegDecoderShrinkOnlyAsFarAsAsked) {
         EXPECT_EQ(QSize(loaded->width(), loaded->height()), c.expected)
             << c.file << " for " << c.width << " x " << c.height;
     }
+}
+
+TEST(Bitmap, LoadReducedRefusesAJpegHeaderBeyondTheLimitsBeforeDecoding) {
+    // A progressive header announcing 16500 x 16500 on a few hundred bytes: decoding even a
+    // reduced picture would hold the whole picture's coefficients, most of a gigabyte.
+    std::vector<uint8_t> bytes = JpegImage::compress(test::gradientBitmap(16, 16), 75)->bytes();
+    const uint8_t frameMarker[] = {0xFF, 0xC0};
+    const auto sof =
+        std::search(bytes.begin(), bytes.end(), std::begin(frameMarker), std::end(frameMarker));
+    ASSERT_NE(sof, bytes.end());
+    sof[1] = 0xC2;
+    sof[5] = sof[7] = 16500 >> 8;
+    sof[6] = sof[8] = 16500 & 0xFF;
+    TempFolder folder;
+    const fs::path file = folder.file("huge.jpg");
+    writeBytes(file, bytes);
+    const Result<Bitmap> loaded = Bitmap::loadReduced(file, 100, 100);
+    ASSERT_FALSE(loaded);
+    EXPECT_NE(loaded.message().find("16500 x 16500 is out of range"), std::string::npos)
+        << loaded.message();
 }
 
 TEST(Bitmap, SaveReplacesWholeOrLeavesNothing) {
