@@ -78,16 +78,30 @@ int renameNoReplace(const fs::path& from, const fs::path& to) {
     return errno;
 }
 
-bool syncFileSystemOf(const fs::path& folder) {
-    const int fd =
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Forces one file or folder entry to disk.
+bool syncEntry(const fs::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool synced = ::syncfs(fd) == 0;
-    const int error = errno;
+    const bool synced = ::fsync(fd) == 0;
     ::close(fd);
-    errno = error;
     return synced;
+}
+
+// Forces a copied file or folder to disk, every file and folder in it. Only the copy is waited
+// for: a sync of the whole file system could wait seconds for a video being recorded meanwhile.
+bool syncCopy(const fs::path& copy) {
+    std::error_code ec;
+    bool synced = syncEntry(copy);
+    if (fs::is_directory(fs::symlink_status(copy, ec))) {
+        for (fs::recursive_directory_iterator it(copy, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            const fs::file_status status = it->symlink_status(ec);
+            if (fs::is_regular_file(status) || fs::is_directory(status))
+                synced = syncEntry(it->path()) && synced;
+        }
+    }
+    return synced && !ec;
 }
 
 // Moves a file or folder to a name that must be free, copying across file systems through a
@@ -109,22 +123,22 @@ Status moveAcross(const fs::path& from, const fs::path& to, bool* taken = nullpt
         to.parent_path() / ("." + to.filename().string() + ".moving-" + std::to_string(::getpid()));
     fs::remove_all(temp, ec);
     fs::copy(from, temp, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
-    if (!ec) {
+    // The copy must be on disk before the source goes: after a power cut the one would
+    // otherwise be gone and the other empty.
+    const bool synced = !ec && syncCopy(temp);
+    if (synced) {
         error = renameNoReplace(temp, to);
         if (error == EEXIST && taken)
             *taken = true;
     }
-    if (ec || error != 0) {
+    if (!synced || error != 0) {
         fs::remove_all(temp, ec);
         return Status::failure("cannot move " + from.string() + " to " + to.string());
     }
-    // The copy must be on disk before the source goes: after a power cut the one would
-    // otherwise be gone and the other empty.
-    if (!syncFileSystemOf(to.parent_path())) {
-        const int syncError = errno;
+    if (!syncEntry(to.parent_path().empty() ? fs::path(".") : to.parent_path())) {
         fs::remove_all(to, ec);
-        return Status::failure("cannot move " + from.string() + " to " + to.string() + ": " +
-                               std::strerror(syncError));
+        return Status::failure("cannot move " + from.string() + " to " + to.string() +
+                               ": the copy cannot be written to disk");
     }
     fs::remove_all(from, ec);
     if (ec)

@@ -1,5 +1,6 @@
 #include "kadrix/platform/file_services.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -97,6 +98,29 @@ TEST_F(FileServices, MoveIntoFolderRenamesOnCollision) {
     auto bad = moveFilesIntoFolder({work("gone.jpg")}, work("dest"));
     EXPECT_FALSE(bad.ok());
     EXPECT_FALSE(moveFilesIntoFolder({}, work("nowhere")).ok());
+}
+
+// /dev/shm is another file system than /tmp on the machines we run on: the move copies, and the
+// source goes only once the copy is in place.
+TEST_F(FileServices, MoveIntoFolderOnAnotherFileSystemCopiesThenRemoves) {
+    struct stat here {
+    }, there{};
+    if (::stat("/dev/shm", &there) != 0 || ::stat(root_.c_str(), &here) != 0 ||
+        here.st_dev == there.st_dev)
+        GTEST_SKIP() << "no second file system";
+    char pattern[] = "/dev/shm/kadrix-files-XXXXXX";
+    const fs::path other = ::mkdtemp(pattern);
+    writeFile(other / "1.jpg", "picture");
+    fs::create_directories(other / "series" / "a");
+    writeFile(other / "series" / "a" / "2.bmp", "bitmap");
+    fs::create_directories(work("dest"));
+    auto moved = moveFilesIntoFolder({other / "1.jpg", other / "series"}, work("dest"));
+    ASSERT_TRUE(moved.ok()) << moved.message();
+    EXPECT_EQ(readAll(work("dest/1.jpg")), "picture");
+    EXPECT_EQ(readAll(work("dest/series/a/2.bmp")), "bitmap");
+    EXPECT_TRUE(fs::is_empty(other));
+    EXPECT_EQ(std::distance(fs::directory_iterator(work("dest")), fs::directory_iterator()), 2);
+    fs::remove_all(other);
 }
 
 TEST_F(FileServices, CopyHonoursOverwriteAndLeavesNoTemporaryFile) {
