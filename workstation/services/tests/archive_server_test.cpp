@@ -73,6 +73,21 @@ class Archive : public ::testing::Test {
         return templ;
     }
 
+    // Registers the provider library for the archive class, serving an archive with `settings`,
+    // as the workstation's installation does; the registry is this test's own.
+    void registerProvider(const ArchiveSettings& settings) {
+        const fs::path serverFolder = root_ / "ferrolink";
+        ASSERT_TRUE(writeArchiveSettingsFile(serverFolder, "20080101", settings).ok());
+        fs::create_symlink(platform::hostProgramFolder() + "Ferrolink.dll",
+                           serverFolder / "Ferrolink.dll");
+        ::setenv("KADRIX_REGISTRY", (root_ / "registry.json").c_str(), 1);
+        const std::string key =
+            std::string("HKEY_CLASSES_ROOT\\CLSID\\") + ArchiveClassId + "\\InprocServer32";
+        ASSERT_TRUE(platform::RegistryStore::instance()
+                        .setValue(key, "", (serverFolder / "Ferrolink.dll").string())
+                        .ok());
+    }
+
     fs::path root_;
     ArchiveSettings settings_;
     std::shared_ptr<PictureArchive> archive_;
@@ -225,17 +240,7 @@ TEST_F(Archive, ADamagedDescriptionInTheIndexIsRefused) {
 }
 
 TEST_F(Archive, ProviderLibraryServesThroughTheRegistry) {
-    const fs::path serverFolder = root_ / "ferrolink";
-    ASSERT_TRUE(writeArchiveSettingsFile(serverFolder, "20080101", settings_).ok());
-    fs::create_symlink(platform::hostProgramFolder() + "Ferrolink.dll",
-                       serverFolder / "Ferrolink.dll");
-    ::setenv("KADRIX_REGISTRY", (root_ / "registry.json").c_str(), 1);
-    const std::string key =
-        std::string("HKEY_CLASSES_ROOT\\CLSID\\") + ArchiveClassId + "\\InprocServer32";
-    ASSERT_TRUE(platform::RegistryStore::instance()
-                    .setValue(key, "", (serverFolder / "Ferrolink.dll").string())
-                    .ok());
-
+    registerProvider(settings_);
     auto server = platform::createObject(ArchiveClassId);
     ASSERT_TRUE(server.ok()) << server.message();
     Variant d(description(12, "ES", capture("p.jpg", "via provider"))), status(-99);
@@ -251,16 +256,7 @@ TEST_F(Archive, AnArchiveFolderThatCannotBeReachedFailsAsAValue) {
     EXPECT_FALSE(openPictureArchive(looping).ok());
 
     // The provider library's entry reports it, as the loader calls it: as a C function.
-    const fs::path serverFolder = root_ / "ferrolink";
-    ASSERT_TRUE(writeArchiveSettingsFile(serverFolder, "20080101", looping).ok());
-    fs::create_symlink(platform::hostProgramFolder() + "Ferrolink.dll",
-                       serverFolder / "Ferrolink.dll");
-    ::setenv("KADRIX_REGISTRY", (root_ / "registry.json").c_str(), 1);
-    const std::string key =
-        std::string("HKEY_CLASSES_ROOT\\CLSID\\") + ArchiveClassId + "\\InprocServer32";
-    ASSERT_TRUE(platform::RegistryStore::instance()
-                    .setValue(key, "", (serverFolder / "Ferrolink.dll").string())
-                    .ok());
+    registerProvider(looping);
     EXPECT_FALSE(platform::createObject(ArchiveClassId).ok());
     ::unsetenv("KADRIX_REGISTRY");
 }
