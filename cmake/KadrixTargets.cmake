@@ -34,13 +34,18 @@ function(kadrix_add_test name)
   add_executable(${name} ${T_SOURCES})
   kadrix_defaults(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-  set(locks)
+  # Only properties with values: an empty one would drop out of the list and pair the others
+  # wrongly (an empty LABELS once turned the lock into a label).
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+  endif()
   if(T_LOCKS)
-    set(locks RESOURCE_LOCK "${T_LOCKS}")
+    list(APPEND properties RESOURCE_LOCK "${T_LOCKS}")
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_LABELS}" ${locks}
+    PROPERTIES ${properties}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
