@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 
+#include "DoorArchive.h"
 #include "SiteFixture.h"
 #include "demo_dicom.h"
 #include "kadrix/platform/client_dataset.h"
@@ -21,6 +22,8 @@ using platform::Variant;
 using platform::VariantArray;
 
 namespace {
+
+using kadrix::testing::DoorArchive;
 
 struct RecordingNotifier : HostNotifier {
     std::vector<std::string> queue;
@@ -40,53 +43,6 @@ struct FakeBin : thumbnails::RecycleBin {
         return true;
     }
     void pause(int) override {}
-};
-
-// The reference archive server behind a door that can refuse stores or answer queries with a
-// result of the test's own.
-class DoorArchive : public platform::DispatchObject {
-  public:
-    explicit DoorArchive(ArchiveServer real) : DispatchObject("Ferrolink.Door"), real_(real) {
-        method("StoreImage", 3, [this](Arguments& a) {
-            ++stores;
-            int status = 0;
-            if (!storeAnswers.empty()) {
-                status = storeAnswers.front();
-                storeAnswers.pop_front();
-                if (beforeAnswer)
-                    beforeAnswer();
-            } else {
-                VariantArray description = a[1].array();
-                status = real_.storeImage(description);
-                if (status == 0)
-                    a.setOut(1, Variant(std::move(description)));
-            }
-            a.setOut(2, Variant(status));
-            return Variant();
-        });
-        method("DeleteImage", 3, [this](Arguments& a) {
-            a.setOut(2, Variant(real_.deleteImage(a[1].toInt())));
-            return Variant();
-        });
-        method("QueryImages", 4, [this](Arguments& a) {
-            Variant description = a[2];
-            int status = 0;
-            if (queryAnswer)
-                description = *queryAnswer;
-            else
-                status = real_.queryImages(a[0].toInt(), a[1].toInt(), description);
-            a.setOut(2, description);
-            a.setOut(3, Variant(status));
-            return Variant();
-        });
-    }
-    int stores = 0;
-    std::deque<int> storeAnswers;  // statuses to answer instead of storing
-    std::function<void()> beforeAnswer;
-    std::optional<Variant> queryAnswer;
-
-  private:
-    ArchiveServer real_;
 };
 
 // The reference data service, failing the statements that contain a given text.

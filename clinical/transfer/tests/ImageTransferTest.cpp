@@ -7,6 +7,7 @@
 #include <deque>
 #include <fstream>
 
+#include "DoorArchive.h"
 #include "SiteFixture.h"
 #include "kadrix/platform/client_dataset.h"
 #include "kadrix/platform/picture.h"
@@ -25,6 +26,8 @@ using platform::Variant;
 using platform::VariantArray;
 
 namespace {
+
+using kadrix::testing::DoorArchive;
 
 struct QuietNotifier : HostNotifier {
     void toGrabber(KxHwnd, uint32_t) override {}
@@ -67,43 +70,6 @@ struct EntryList : ImageListAccess {
         e.Selected = selected;
         items.push_back(e);
     }
-};
-
-// The reference archive behind a door that refuses the stores the test lists.
-class DoorArchive : public platform::DispatchObject {
-  public:
-    explicit DoorArchive(ArchiveServer real) : DispatchObject("Ferrolink.Door"), real_(real) {
-        method("StoreImage", 3, [this](Arguments& a) {
-            ++stores;
-            VariantArray description = a[1].array();
-            requests.push_back(description);
-            int status = 0;
-            if (!refusals.empty() && refusals.front()) {
-                status = 7;
-            } else {
-                status = real_.storeImage(description);
-                if (status == 0)
-                    a.setOut(1, Variant(std::move(description)));
-            }
-            if (!refusals.empty())
-                refusals.pop_front();
-            a.setOut(2, Variant(status));
-            return Variant();
-        });
-        method("QueryImages", 4, [this](Arguments& a) {
-            Variant description = a[2];
-            const int status = real_.queryImages(a[0].toInt(), a[1].toInt(), description);
-            a.setOut(2, description);
-            a.setOut(3, Variant(status));
-            return Variant();
-        });
-    }
-    int stores = 0;
-    std::deque<bool> refusals;  // per store in order: refused or not
-    std::vector<VariantArray> requests;
-
-  private:
-    ArchiveServer real_;
 };
 
 void writePicture(const fs::path& file, const char* format) {
@@ -299,7 +265,7 @@ TEST_F(ImageTransferTest, ImportFailuresAreToldPerFileAndTheRestGoesOn) {
     prompts->clear();
     const fs::path damaged = file(in, "bad.tif", "not a tif");
     const fs::path good = file(in, "影像 \"1\".jpg", "jpeg");
-    door->refusals = {true, true, false};
+    door->storeAnswers = {7, 7, std::nullopt};
     prompts->push(
         ModalAnswer{1, true, {}, 0, {damaged.string(), (in / "gone.jpg").string(), good.string()}});
     transfer.ImportImages();
@@ -365,7 +331,7 @@ TEST_F(ImageTransferTest, BackupKeepsTheLaterOfTwoNamesakesAndClearRemovesTheFol
 
 TEST_F(ImageTransferTest, GuideSketchAddsStoredSketchImagesRegisteredForPrinting) {
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) writePicture(in / name, "JPEG");
-    door->refusals = {false, true, false};  // the second file is refused
+    door->storeAnswers = {std::nullopt, 7, std::nullopt};  // the second file is refused
     const int added = transfer.GuideSketch(
         {(in / "a.jpg").string(), (in / "b.jpg").string(), (in / "c.jpg").string()});
     EXPECT_EQ(added, 2);
@@ -410,7 +376,7 @@ TEST_F(ImageTransferTest, EditedSketchIsStoredAgainOnlyAfterTheProgramEnded) {
     EXPECT_EQ(slot(request, image_slot::FileType), "bmp");
 
     // A refused store is told.
-    door->refusals = {true};
+    door->storeAnswers = {7};
     EXPECT_FALSE(transfer.StoreEditedSketch(sketch.string()));
     EXPECT_EQ(prompts->texts(), std::vector<std::string>{storeFailedText(sketch.string())});
 
